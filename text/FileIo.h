@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Text.h"
+
+// Whole-file reads and writes and the program's own folder. Paths are the file
+// system's bytes. Nothing here shows a message: results tell the caller what happened.
+namespace vorlane {
+
+struct ReadResult {
+    Text text;  // the bytes up to the first NUL; empty when the read failed
+    bool ok = false;
+    int error = 0;  // errno of the failure
+};
+
+struct WriteResult {
+    bool ok = false;
+    int error = 0;
+};
+
+ReadResult readFileText(std::string_view path);
+// Writes exactly `bytes` (which may hold NUL bytes) to `path`: the bytes go to a fresh
+// temporary file in the target's folder that is then renamed over the target, so the
+// target is either left as it was or holds the whole new content. An existing
+// target's permission bits are kept.
+WriteResult writeFileBytes(std::string_view path, std::string_view bytes);
+bool fileExists(std::string_view path);
+bool deleteFile(std::string_view path);
+// A short Chinese description of a file error, for messages.
+std::string describeFileError(int error);
+
+// The folder of the running executable, absolute, without a trailing separator.
+std::string runDirectory();
+// Joins the run directory and a fixed name with the platform's separator.
+std::string runDirectoryFile(std::string_view name);
+// Tests point the run directory elsewhere; an empty path restores the real one.
+void overrideRunDirectory(std::string path);
+
+}  // namespace vorlane
