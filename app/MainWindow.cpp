@@ -1,0 +1,246 @@
+#include "MainWindow.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QWindow>
+
+#include "AppIcon.h"
+#include "TabControl.h"
+#include "WindowLayout.h"
+#include "files/Controls.h"
+#include "files/Dialogs.h"
+#include "files/FilePickers.h"
+#include "files/GbkLineEdit.h"
+#include "files/GbkTextBox.h"
+#include "files/ListBox.h"
+#include "files/ProgressBar.h"
+
+namespace vorlane {
+
+namespace {
+
+QString captionText(const char* caption) {
+    QString text = QString::fromUtf8(caption);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+void setColours(QWidget* widget, const ControlSpec& spec) {
+    QPalette palette = widget->palette();
+    if (spec.foreground.isValid()) {
+        palette.setColor(QPalette::WindowText, spec.foreground);
+    }
+    if (spec.background.isValid()) {
+        palette.setColor(QPalette::Window, spec.background);
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
+    switch (spec.kind) {
+        case ControlKind::GroupBox: {
+            auto* box = new QGroupBox(parent);
+            box->setFlat(false);
+            return box;
+        }
+        case ControlKind::Panel:
+            return new QWidget(parent);
+        case ControlKind::Label: {
+            auto* label = new QLabel(captionText(spec.caption), parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::Button:
+            return new QPushButton(captionText(spec.caption), parent);
+        case ControlKind::LineEdit:
+            return new GbkLineEdit(parent);
+        case ControlKind::TextBox:
+            return new GbkTextBox(parent);
+        case ControlKind::PathList:
+            return new ListBox(EntryListModel::Display::Path, parent);
+        case ControlKind::TextList:
+            return new ListBox(EntryListModel::Display::Gbk, parent);
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(captionText(spec.caption), parent);
+            radio->setChecked((spec.flags & kChecked) != 0);
+            return radio;
+        }
+        case ControlKind::Progress:
+            return new ProgressBar(parent);
+        case ControlKind::Timer:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+    setWindowTitle(QStringLiteral("Vorlane "));
+    setWindowIcon(appIcon());
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("关于"));
+    QAction* info = about->addAction(QStringLiteral("信息"));
+    info->setObjectName(QStringLiteral("信息"));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* frame = new QGroupBox(central);
+    frame->setObjectName(QStringLiteral("分组框3"));
+    frame->setGeometry(0, 0, 443, 228);
+    tabs_ = new TabControl(pageHeaders(), frame);
+    tabs_->setObjectName(QStringLiteral("选择夹1"));
+    tabs_->setGeometry(2, 8, 438, 216);
+    tabs_->tabBar()->setFont(songtiFont(12, true));
+    buildControls();
+
+    pickers_ = new FilePickers(this);
+    wireEvents();
+
+    move(kLeft, kTop);
+    setFixedSize(kOuterWidth, kOuterHeight);
+    onWindowCreated();
+}
+
+MainWindow::~MainWindow() {
+    exitCleanup();
+}
+
+QWidget* MainWindow::widget(const char* name) const {
+    return byName_.value(QString::fromUtf8(name));
+}
+
+void MainWindow::buildControls() {
+    for (int i = 0; i < tabs_->count(); ++i) {
+        byName_.insert(QStringLiteral("页:") + pageHeaders()[i], tabs_->page(i));
+    }
+    for (const ControlSpec& spec : controlTable()) {
+        QWidget* parent = widget(spec.parent);
+        Q_ASSERT_X(parent != nullptr, spec.name, "parent must come first in the table");
+        if (spec.kind == ControlKind::Timer) {
+            auto* timer = new QTimer(parent);
+            timer->setObjectName(QString::fromUtf8(spec.name));
+            timer->setInterval(spec.interval);
+            timer->start();
+            continue;
+        }
+        QWidget* control = makeControl(spec, parent);
+        control->setObjectName(QString::fromUtf8(spec.name));
+        control->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        if ((spec.flags & kBold12) != 0) {
+            control->setFont(songtiFont(12, true));
+        } else if ((spec.flags & kBold16) != 0) {
+            control->setFont(songtiFont(16, true));
+        }
+        setColours(control, spec);
+        control->setVisible((spec.flags & kHidden) == 0);
+        byName_.insert(control->objectName(), control);
+    }
+}
+
+void MainWindow::wireEvents() {
+    auto clicked = [this](const char* name, auto handler) {
+        connect(control<QAbstractButton>(this, name), &QAbstractButton::clicked, this, handler);
+    };
+    auto doubleClicked = [this](const char* name, auto handler) {
+        connect(control<ListBox>(this, name), &ListBox::doubleClickedList, this, handler);
+    };
+    auto swapFrames = [this](const char* shown, const char* hidden, bool showFirst) {
+        QWidget* toShow = widget(shown);
+        QWidget* toHide = widget(hidden);
+        return [toShow, toHide, showFirst] {
+            if (showFirst) {
+                toShow->show();
+                toHide->hide();
+            } else {
+                toHide->hide();
+                toShow->show();
+            }
+        };
+    };
+
+    clicked("按钮5", [this] { pickers_->pickSingleFile(); });
+    doubleClicked("列表框1", [this] { pickers_->deleteListedFile(); });
+    clicked("按钮13", [this] { pickers_->pickMergeFile(); });
+    clicked("按钮25", [this] { pickers_->clearEncryptList(); });
+    clicked("按钮27", [this] { pickers_->clearDecryptList(); });
+
+    clicked("单选框4", swapFrames("分组框13", "分组框19", true));
+    clicked("单选框5", swapFrames("分组框19", "分组框13", true));
+    clicked("单选框7", swapFrames("分组框16", "分组框20", true));
+    clicked("单选框6", swapFrames("分组框20", "分组框16", false));
+}
+
+void MainWindow::onWindowCreated() {
+    // The multi-file frames share the rectangle of their page's single-text frame.
+    for (const char* name : {"分组框19", "分组框20"}) {
+        QWidget* frame = widget(name);
+        frame->move(6, frame->y());
+        frame->move(frame->x(), 24);
+        frame->resize(312, frame->height());
+        frame->resize(frame->width(), 184);
+    }
+}
+
+void MainWindow::fitOuterSize() {
+    // The outer size counts the window manager's frame once there is one; without a
+    // window manager the frame is the window itself.
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (margins.isNull() || framed_) {
+        return;
+    }
+    framed_ = true;
+    setFixedSize(kOuterWidth - margins.left() - margins.right(),
+                 kOuterHeight - margins.top() - margins.bottom());
+    move(kLeft, kTop);
+}
+
+bool MainWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate:
+            fitOuterSize();
+            if (!activatedOnce_) {
+                activatedOnce_ = true;
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!framed_ && isVisible()) {
+                QTimer::singleShot(0, this, &MainWindow::fitOuterSize);
+            }
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    const QuestionAnswer answer = dialogs().question(
+        QStringLiteral("退出提示"), QStringLiteral("谢谢您的这次使用！ 欢迎您再次使用！"));
+    if (answer == QuestionAnswer::No) {
+        event->ignore();
+        return;
+    }
+    // Yes, or no answer at all: the toolkit's default, which is to close.
+    event->accept();
+}
+
+void MainWindow::exitCleanup() {
+    if (cleanedUp_) {
+        return;
+    }
+    cleanedUp_ = true;
+}
+
+}  // namespace vorlane

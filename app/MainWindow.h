@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+namespace vorlane {
+
+class TabControl;
+class FilePickers;
+
+// The program's one window: menu, tab control with its eight pages, every control of
+// the layout tables, and the wiring of each control event to its handler.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWindow();
+    ~MainWindow() override;
+
+    TabControl* tabControl() const { return tabs_; }
+    // Stops and joins every worker, then releases the program-wide texts. Runs once.
+    void exitCleanup();
+
+    static constexpr int kOuterWidth = 450;
+    static constexpr int kOuterHeight = 274;
+    static constexpr int kLeft = 50;
+    static constexpr int kTop = 50;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void buildControls();
+    void wireEvents();
+    void onWindowCreated();
+    void fitOuterSize();
+    QWidget* widget(const char* name) const;
+
+    TabControl* tabs_ = nullptr;
+    QHash<QString, QWidget*> byName_;
+    FilePickers* pickers_ = nullptr;
+    bool activatedOnce_ = false;
+    bool framed_ = false;
+    bool cleanedUp_ = false;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "files/Dialogs.h"
+
+namespace vorlane {
+
+// The real modal boxes, shown over the main window.
+class QtDialogs final : public Dialogs {
+  public:
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    void message(const QString& text) override;
+    QuestionAnswer question(const QString& title, const QString& text) override;
+    std::string askFilePath(FileDialogKind kind, const QString& filter) override;
+    std::string browseForFolder(const QString& prompt) override;
+    std::optional<QString> inputText(const QString& prompt, const QString& title,
+                                     const QString& initial) override;
+
+  private:
+    QWidget* owner() const;
+
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace vorlane

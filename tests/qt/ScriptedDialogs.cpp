@@ -1,0 +1,72 @@
+#include "ScriptedDialogs.h"
+
+#include <memory>
+
+namespace vorlane {
+
+ScriptedDialogs& ScriptedDialogs::install() {
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& ref = *scripted;
+    installDialogs(std::move(scripted));
+    return ref;
+}
+
+QStringList ScriptedDialogs::messages() const {
+    QStringList shown;
+    for (const QString& call : calls) {
+        if (call.startsWith(QStringLiteral("message:"))) {
+            shown.append(call.mid(8));
+        }
+    }
+    return shown;
+}
+
+void ScriptedDialogs::message(const QString& text) {
+    calls.append(QStringLiteral("message:") + text);
+}
+
+QuestionAnswer ScriptedDialogs::question(const QString& title, const QString& text) {
+    calls.append(QStringLiteral("question:") + title + QLatin1Char('|') + text);
+    if (answers.empty()) {
+        return QuestionAnswer::Failed;
+    }
+    const QuestionAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::string ScriptedDialogs::askFilePath(FileDialogKind kind, const QString& filter) {
+    calls.append(
+        (kind == FileDialogKind::Open ? QStringLiteral("open:") : QStringLiteral("save:")) +
+        filter);
+    if (filePaths.empty()) {
+        return {};
+    }
+    std::string path = filePaths.front();
+    filePaths.pop_front();
+    return path;
+}
+
+std::string ScriptedDialogs::browseForFolder(const QString& prompt) {
+    calls.append(QStringLiteral("folder:") + prompt);
+    if (folders.empty()) {
+        return {};
+    }
+    std::string folder = folders.front();
+    folders.pop_front();
+    return folder;
+}
+
+std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const QString& title,
+                                                  const QString& initial) {
+    calls.append(QStringLiteral("input:") + prompt + QLatin1Char('|') + title + QLatin1Char('|') +
+                 initial);
+    if (inputs.empty()) {
+        return std::nullopt;
+    }
+    std::optional<QString> answer = inputs.front();
+    inputs.pop_front();
+    return answer;
+}
+
+}  // namespace vorlane

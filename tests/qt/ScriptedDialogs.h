@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <string>
+
+#include "files/Dialogs.h"
+
+namespace vorlane {
+
+// Answers every box from queues the test fills, and records each call as a line of
+// text ("message:…", "question:title|text", "open:filter", "save:filter",
+// "folder:prompt", "input:prompt|title|initial"). An empty queue answers like a cancel.
+class ScriptedDialogs final : public Dialogs {
+  public:
+    // Installs a fresh instance and returns it (owned by the dialog registry).
+    static ScriptedDialogs& install();
+
+    std::deque<std::string> filePaths;
+    std::deque<std::string> folders;
+    std::deque<QuestionAnswer> answers;
+    std::deque<std::optional<QString>> inputs;
+    QStringList calls;
+
+    QStringList messages() const;
+
+    void message(const QString& text) override;
+    QuestionAnswer question(const QString& title, const QString& text) override;
+    std::string askFilePath(FileDialogKind kind, const QString& filter) override;
+    std::string browseForFolder(const QString& prompt) override;
+    std::optional<QString> inputText(const QString& prompt, const QString& title,
+                                     const QString& initial) override;
+};
+
+}  // namespace vorlane
