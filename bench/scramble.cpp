@@ -1,5 +1,7 @@
 // Scrambles and unscrambles a 10 MB text under the file pass phrase and compares each
-// direction with a plain memcpy of the same bytes, measured in the same run.
+// direction with a plain memcpy of the same bytes, measured in the same run. Scrambling
+// reseeds from the clock before every filler draw, so "draws only" (that reseed and draw,
+// once per plain byte, with nothing else) is the floor it can reach.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "text/Random.h"
 #include "text/Scrambler.h"
 
 using namespace vorlane;
@@ -54,6 +57,16 @@ int main() {
         asm volatile("" : : "r"(copy.data()) : "memory");
     });
 
+    // The floor of scrambling: one clock reseed and one draw per plain byte, and nothing else.
+    std::vector<char> drawn(kSize);
+    const double drawSeconds = bestSeconds(kRuns, [&] {
+        for (char& byte : drawn) {
+            seedRandomFromClock();
+            byte = fillerAlphabet[static_cast<std::size_t>(randomInRange(1, 112) - 1)];
+        }
+        asm volatile("" : : "r"(drawn.data()) : "memory");
+    });
+
     Text scrambled;
     const double scrambleSeconds =
         bestSeconds(kRuns, [&] { scrambled = scrambleText(plain, filePass); });
@@ -66,8 +79,12 @@ int main() {
     std::printf("text: %.1f MB of plain text, scrambled %.1f MB, best of %d runs\n", megabytes,
                 static_cast<double>(scrambled.size()) / 1e6, kRuns);
     std::printf("%-12s %10.1f MB/s\n", "memcpy", megabytes / memcpySeconds);
-    std::printf("%-12s %10.1f MB/s   %6.1fx memcpy time   (goal: >= 100 MB/s)\n", "scramble",
-                megabytes / scrambleSeconds, scrambleSeconds / memcpySeconds);
+    std::printf("%-12s %10.1f MB/s   %6.1fx memcpy time\n", "draws only", megabytes / drawSeconds,
+                drawSeconds / memcpySeconds);
+    std::printf(
+        "%-12s %10.1f MB/s   %6.1fx memcpy time   %5.2fx draws-only time   (goal: >= 100 MB/s)\n",
+        "scramble", megabytes / scrambleSeconds, scrambleSeconds / memcpySeconds,
+        scrambleSeconds / drawSeconds);
     std::printf("%-12s %10.1f MB/s   %6.1fx memcpy time   (goal: >= 100 MB/s)\n", "unscramble",
                 megabytes / unscrambleSeconds, unscrambleSeconds / memcpySeconds);
     std::printf("round trip: %s\n", same ? "ok" : "DIFFERS");

@@ -47,15 +47,15 @@ std::string_view asText(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
 
-// Reseeding before every single draw is part of the format's making; the clock read is
-// cheap, so this stays inline in the copy loops.
+// The generator is reseeded from the clock before every single draw. That clock read is
+// most of the cost of scrambling, so nothing else is wrapped around it.
 inline char drawFiller() {
     seedRandomFromClock();
     return fillerAlphabet[static_cast<std::size_t>(
         randomInRange(1, static_cast<int>(fillerAlphabet.size())) - 1)];
 }
 
-// Everything after the "*" at `star`, without its outer spaces (that drops the pad space).
+// Trimming the outer spaces of the tail after `star` drops the pad space.
 bool tailMatches(std::string_view restored, std::size_t star, std::string_view pass) {
     return trimSpaces(restored.substr(star + 1)).view() == pass;
 }
@@ -66,40 +66,43 @@ Text scrambleText(std::string_view plain, std::string_view pass) {
     plain = asText(plain);
     pass = asText(pass);
 
-    std::string marked;
-    if (pass.empty()) {
-        marked.assign(plain);
-    } else {
-        const bool padded = pass.size() % 2 == 0;
-        marked.reserve(plain.size() + 1 + pass.size() + (padded ? 1 : 0));
-        marked.append(plain);
-        marked.push_back(kSeparator);
-        marked.append(pass);
-        if (padded) {
-            marked.push_back(' ');
+    // The marked text is plain + mark; the mark stays apart so the plain bytes are read
+    // in place instead of being copied once more.
+    std::string mark;
+    if (!pass.empty()) {
+        mark.reserve(pass.size() + 2);
+        mark.push_back(kSeparator);
+        mark.append(pass);
+        if (pass.size() % 2 == 0) {
+            mark.push_back(' ');
         }
     }
+    const std::size_t plainSize = plain.size();
+    const std::size_t n = plainSize + mark.size();
+    auto marked = [&](std::size_t i) { return i < plainSize ? plain[i] : mark[i - plainSize]; };
 
-    const std::size_t n = marked.size();
     if (n <= 3) {
-        return Text(std::string(marked.rbegin(), marked.rend()));
+        std::string reversed(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) {
+            reversed[n - 1 - i] = marked(i);
+        }
+        return Text(std::move(reversed));
     }
 
     const std::size_t k = n / 2;
     const bool odd = n % 2 != 0;
     std::string out(odd ? 2 * n - 1 : 2 * n, '\0');
     char* to = out.data();
-    const char* from = marked.data();
     for (std::size_t j = 0; j < k; ++j) {
-        *to++ = from[2 * j];
+        *to++ = marked(2 * j);
         *to++ = drawFiller();
     }
     for (std::size_t j = 0; j < k; ++j) {
-        *to++ = from[2 * j + 1];
+        *to++ = marked(2 * j + 1);
         *to++ = drawFiller();
     }
     if (odd) {
-        *to = from[n - 1];
+        *to = marked(n - 1);
     }
     return Text(std::move(out));
 }
