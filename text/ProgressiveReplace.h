@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "Text.h"
+
+// The replacement step of the batch replace job. Its rule: the text is rebuilt one
+// character at a time (a byte below 0x80, or a byte of 0x80 or more with the byte after
+// it) and after every character one left-to-right replace-all pass runs over everything
+// built so far. A replacement therefore meets the characters that follow it, and an
+// occurrence that a pass leaves anywhere in the buffer is replaced by the next pass, not
+// the current one; no pass runs after the last character. The result is computed in time
+// close to one replace-all, byte-identical to the rule.
+namespace vorlane {
+
+enum class ReplaceStatus { Done, Stopped, TooLarge };
+
+struct ReplaceResult {
+    Text text;  // the result when Done; empty otherwise
+    ReplaceStatus status = ReplaceStatus::Done;
+};
+
+// Called by progressiveReplace at least every 8192 input bytes (about 4,000 GBK
+// characters) and at least every 64 KiB of work inside a pass; returning false stops
+// the call at once with Stopped. It may block (the job pauses inside it).
+using ReplaceCheckpoint = std::function<bool()>;
+
+// The largest result progressiveReplace builds for an input of `inputSize` bytes:
+// max(256 MiB, 64 x inputSize), saturating. A replacement that contains its own find
+// text doubles the text with every character, so without a bound one short line would
+// exhaust memory; a real novel with dozens of pairs stays far below 64 times its size.
+std::size_t progressiveGrowthBound(std::size_t inputSize);
+
+// Applies one find/replacement pair by the rule above. Settled edge cases:
+// - an empty `find` gives the text back unchanged (the rule would never end);
+// - a last byte of 0x80 or more with nothing after it is appended alone and one last
+//   pass runs, as for any other character;
+// - TooLarge exactly when the rule's result would be longer than `bound` bytes
+//   (0 means progressiveGrowthBound(text.size())); the work stops as soon as that is
+//   certain, so memory stays near `bound`;
+// - `text` is not expected to hold NUL bytes (a Text never does); the result is cut
+//   at its first NUL like every Text.
+// Pure: no global state; safe on any thread.
+ReplaceResult progressiveReplace(
+    std::string_view text, std::string_view find, std::string_view replacement,
+    const ReplaceCheckpoint& checkpoint = {},
+    std::size_t bound = 0 /* 0 = progressiveGrowthBound(text.size()) */);
+
+// False when no occurrence of `find` can ever overlap an inserted `replacement`, whatever
+// surrounds it. Then the rule gives exactly what one replace-all over the whole text
+// gives, and progressiveReplace takes that path.
+bool replacementCanCascade(std::string_view find, std::string_view replacement);
+
+namespace detail {
+// The cascade-capable algorithm that progressiveReplace uses when
+// replacementCanCascade is true, callable for every pair so that tests and benchmarks
+// can hold it to the rule on its own. Same contract as progressiveReplace.
+ReplaceResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
+                                        std::string_view replacement,
+                                        const ReplaceCheckpoint& checkpoint = {},
+                                        std::size_t bound = 0);
+}  // namespace detail
+
+}  // namespace vorlane
