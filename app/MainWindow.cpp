@@ -16,10 +16,12 @@
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/FilePickers.h"
+#include "files/FolderScan.h"
 #include "files/GbkLineEdit.h"
 #include "files/GbkTextBox.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
+#include "jobs/PairEditor.h"
 
 namespace vorlane {
 
@@ -104,6 +106,7 @@ MainWindow::MainWindow() {
     buildControls();
 
     pickers_ = new FilePickers(this);
+    pairs_ = new PairEditor(this);
     wireEvents();
 
     move(kLeft, kTop);
@@ -168,11 +171,27 @@ void MainWindow::wireEvents() {
         };
     };
 
+    auto scanInto = [this](const char* list) {
+        ListBox* target = control<ListBox>(this, list);
+        return [target] { fillListFromFolder(target); };
+    };
+
+    clicked("按钮4", scanInto("列表框1"));
+    clicked("按钮14", scanInto("列表框3"));
+    clicked("按钮24", scanInto("列表框4"));
+    clicked("按钮26", scanInto("列表框5"));
+
     clicked("按钮5", [this] { pickers_->pickSingleFile(); });
     doubleClicked("列表框1", [this] { pickers_->deleteListedFile(); });
     clicked("按钮13", [this] { pickers_->pickMergeFile(); });
     clicked("按钮25", [this] { pickers_->clearEncryptList(); });
     clicked("按钮27", [this] { pickers_->clearDecryptList(); });
+
+    clicked("按钮6", [this] { pairs_->addPair(); });
+    clicked("按钮7", [this] { pairs_->clearPairInputs(); });
+    clicked("按钮9", [this] { pairs_->saveFindList(); });
+    clicked("按钮32", [this] { pairs_->showPairHelp(); });
+    doubleClicked("列表框2", [this] { pairs_->deletePair(); });
 
     clicked("单选框4", swapFrames("分组框13", "分组框19", true));
     clicked("单选框5", swapFrames("分组框19", "分组框13", true));

@@ -7,6 +7,7 @@ namespace vorlane {
 
 class TabControl;
 class FilePickers;
+class PairEditor;
 
 // The program's one window: menu, tab control with its eight pages, every control of
 // the layout tables, and the wiring of each control event to its handler.
@@ -39,6 +40,7 @@ class MainWindow : public QMainWindow {
     TabControl* tabs_ = nullptr;
     QHash<QString, QWidget*> byName_;
     FilePickers* pickers_ = nullptr;
+    PairEditor* pairs_ = nullptr;
     bool activatedOnce_ = false;
     bool framed_ = false;
     bool cleanedUp_ = false;

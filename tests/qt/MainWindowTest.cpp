@@ -19,9 +19,6 @@
 using namespace vorlane;
 
 namespace {
-std::string bytes(const char* utf8) {
-    return std::string(utf8);
-}
 QStringList entriesOf(ListBox* list) {
     QStringList shown;
     for (int i = 0; i < list->entryCount(); ++i) {

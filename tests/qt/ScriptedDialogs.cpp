@@ -64,9 +64,10 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const Q
     if (inputs.empty()) {
         return std::nullopt;
     }
-    std::optional<QString> answer = inputs.front();
+    const bool confirmed = inputs.front().has_value();
+    const QString text = inputs.front().value_or(QString());
     inputs.pop_front();
-    return answer;
+    return confirmed ? std::optional<QString>(text) : std::nullopt;
 }
 
 }  // namespace vorlane

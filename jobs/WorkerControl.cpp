@@ -1,0 +1,40 @@
+#include "WorkerControl.h"
+
+namespace vorlane {
+
+void WorkerControl::reset() {
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+    paused_ = false;
+}
+
+void WorkerControl::pause() {
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+void WorkerControl::resume() {
+    {
+        std::lock_guard lock(mutex_);
+        paused_ = false;
+    }
+    wake_.notify_all();
+}
+
+void WorkerControl::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool WorkerControl::checkpoint() {
+    if (paused_.load(std::memory_order_relaxed)) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !paused_ || stop_; });
+    }
+    return !stop_.load(std::memory_order_relaxed);
+}
+
+}  // namespace vorlane
