@@ -21,7 +21,10 @@
 #include "files/GbkTextBox.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
+#include "jobs/CryptPages.h"
+#include "jobs/MergeJob.h"
 #include "jobs/PairEditor.h"
+#include "jobs/SplitPage.h"
 
 namespace vorlane {
 
@@ -107,6 +110,9 @@ MainWindow::MainWindow() {
 
     pickers_ = new FilePickers(this);
     pairs_ = new PairEditor(this);
+    crypt_ = new CryptPages(this);
+    merge_ = new MergeJob(this);
+    split_ = new SplitPage(this);
     wireEvents();
 
     move(kLeft, kTop);
@@ -193,6 +199,23 @@ void MainWindow::wireEvents() {
     clicked("按钮32", [this] { pairs_->showPairHelp(); });
     doubleClicked("列表框2", [this] { pairs_->deletePair(); });
 
+    clicked("按钮10", [this] { split_->chooseSplitFile(); });
+    clicked("按钮11", [this] { split_->runSplit(); });
+    clicked("按钮12", [this] { split_->showSplitHelp(); });
+
+    clicked("按钮15", [this] { merge_->startMergeJob(); });
+    clicked("按钮16", [this] { merge_->togglePauseMergeJob(); });
+    clicked("按钮17", [this] { merge_->saveMergedText(); });
+
+    clicked("按钮28", [this] { crypt_->loadTextToEncrypt(); });
+    clicked("按钮31", [this] { crypt_->clearTextToEncrypt(); });
+    clicked("按钮18", [this] { crypt_->runEncryptJob(); });
+    clicked("按钮20", [this] { crypt_->showAbout(); });
+    clicked("按钮29", [this] { crypt_->loadTextToDecrypt(); });
+    clicked("按钮30", [this] { crypt_->clearTextToDecrypt(); });
+    clicked("按钮23", [this] { crypt_->runDecryptJob(); });
+    clicked("按钮21", [this] { crypt_->showAbout(); });
+
     clicked("单选框4", swapFrames("分组框13", "分组框19", true));
     clicked("单选框5", swapFrames("分组框19", "分组框13", true));
     clicked("单选框7", swapFrames("分组框16", "分组框20", true));
@@ -260,6 +283,10 @@ void MainWindow::exitCleanup() {
         return;
     }
     cleanedUp_ = true;
+    // Workers end before the texts they work on are released.
+    merge_->shutdown();
+    merge_->releaseMergedText();
+    split_->releaseSplitSourceText();
 }
 
 }  // namespace vorlane

@@ -8,6 +8,9 @@ namespace vorlane {
 class TabControl;
 class FilePickers;
 class PairEditor;
+class CryptPages;
+class MergeJob;
+class SplitPage;
 
 // The program's one window: menu, tab control with its eight pages, every control of
 // the layout tables, and the wiring of each control event to its handler.
@@ -41,6 +44,9 @@ class MainWindow : public QMainWindow {
     QHash<QString, QWidget*> byName_;
     FilePickers* pickers_ = nullptr;
     PairEditor* pairs_ = nullptr;
+    CryptPages* crypt_ = nullptr;
+    MergeJob* merge_ = nullptr;
+    SplitPage* split_ = nullptr;
     bool activatedOnce_ = false;
     bool framed_ = false;
     bool cleanedUp_ = false;

@@ -12,6 +12,8 @@
 #include "app/MainWindow.h"
 #include "files/Controls.h"
 #include "files/ListBox.h"
+#include "files/QtText.h"
+#include "text/Notifier.h"
 
 namespace vorlane {
 
@@ -19,6 +21,7 @@ namespace vorlane {
 class WindowFixture {
   public:
     WindowFixture() : dialogs(ScriptedDialogs::install()), window(std::make_unique<MainWindow>()) {
+        installUserNotifier([](std::string_view text) { vorlane::dialogs().message(utf8(text)); });
         window->show();
     }
     ~WindowFixture() {

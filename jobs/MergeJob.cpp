@@ -1,0 +1,139 @@
+#include "MergeJob.h"
+
+#include <pthread.h>
+
+#include <QPushButton>
+
+#include "SaveName.h"
+#include "files/Controls.h"
+#include "files/Dialogs.h"
+#include "files/FilePickers.h"
+#include "files/ListBox.h"
+#include "files/ProgressBar.h"
+#include "files/QtText.h"
+#include "text/FileIo.h"
+
+namespace vorlane {
+
+namespace {
+constexpr const char* kPauseCaption = "停止合并";
+constexpr const char* kContinueCaption = "继续合并";
+constexpr int kListedProblems = 20;
+}  // namespace
+
+MergeJob::MergeJob(QWidget* window)
+    : QObject(window),
+      files_(control<ListBox>(window, "列表框3")->entries()),
+      bar_(control<ProgressBar>(window, "进度条4")),
+      startButton_(control<QPushButton>(window, "按钮15")),
+      pauseButton_(control<QPushButton>(window, "按钮16")) {}
+
+MergeJob::~MergeJob() {
+    shutdown();
+}
+
+void MergeJob::startMergeJob() {
+    // One run at a time: "合并" stays disabled until the run's message has been closed.
+    if (running()) {
+        return;
+    }
+    startButton_->setEnabled(false);
+    control_.reset();
+    worker_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "vorlane-merge");
+        mergeJobWorker();
+    });
+}
+
+void MergeJob::togglePauseMergeJob() {
+    if (pauseButton_->text() == utf8(kPauseCaption)) {
+        control_.pause();
+        pauseButton_->setText(utf8(kContinueCaption));
+    } else {
+        control_.resume();
+        pauseButton_->setText(utf8(kPauseCaption));
+    }
+}
+
+void MergeJob::shutdown() {
+    control_.stop();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+Text MergeJob::mergedText() const {
+    std::lock_guard lock(mergedMutex_);
+    return Text(merged_);
+}
+
+void MergeJob::releaseMergedText() {
+    std::lock_guard lock(mergedMutex_);
+    std::string().swap(merged_);
+}
+
+void MergeJob::mergeJobWorker() {
+    {
+        std::lock_guard lock(mergedMutex_);
+        merged_.clear();
+    }
+    unreadable_.clear();
+    const int maximum = files_->entryCount();
+    QMetaObject::invokeMethod(
+        this,
+        [this, maximum] {
+            bar_->setMaximumValue(maximum);
+            bar_->setPosition(0);
+        },
+        Qt::QueuedConnection);
+    const int count = files_->entryCount();
+    for (int index = 0; index < count; ++index) {
+        if (!control_.checkpoint()) {
+            return;  // the window is closing
+        }
+        const Text path = files_->entryText(index);
+        const ReadResult input = readFileText(path);
+        if (!input.ok) {
+            unreadable_ << QStringLiteral("%1：%2").arg(pathToQString(path),
+                                                        utf8(describeFileError(input.error)));
+        }
+        {
+            std::lock_guard lock(mergedMutex_);
+            merged_.append(input.text.view());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, index] { bar_->setPosition(index + 1); }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(this, &MergeJob::finishOnWindowThread, Qt::QueuedConnection);
+}
+
+void MergeJob::finishOnWindowThread() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    QString message = QStringLiteral("合并完成！请保存出去！");
+    if (!unreadable_.isEmpty()) {
+        QStringList shown = unreadable_.mid(0, kListedProblems);
+        if (unreadable_.size() > kListedProblems) {
+            shown << QStringLiteral("……");
+        }
+        message += QStringLiteral("\n\n有 %1 个文件无法读取，没有合并进来：\n%2")
+                       .arg(unreadable_.size())
+                       .arg(shown.join(QLatin1Char('\n')));
+    }
+    dialogs().message(message);
+    startButton_->setEnabled(true);
+    emit finished();
+}
+
+void MergeJob::saveMergedText() {
+    const std::string name = askFilePath(FileDialogKind::Save, kTxtFilter);
+    if (name.empty()) {
+        return;
+    }
+    // Written under the lock, so a save during a run holds whole files only.
+    std::lock_guard lock(mergedMutex_);
+    saveWithTxtName(name, merged_);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "WorkerControl.h"
+#include "text/Text.h"
+
+class QPushButton;
+
+namespace vorlane {
+
+class EntryListModel;
+class ProgressBar;
+
+// The merge page: the listed files' contents back to back into one text on a worker
+// thread, paused and continued between files, saved under a chosen name.
+class MergeJob : public QObject {
+    Q_OBJECT
+  public:
+    explicit MergeJob(QWidget* window);
+    ~MergeJob() override;
+
+    void startMergeJob();
+    void togglePauseMergeJob();
+    void saveMergedText();
+
+    bool running() const { return worker_.joinable(); }
+    void shutdown();
+    // The merged text so far: the text before or after a whole file, never part of one.
+    Text mergedText() const;
+    void releaseMergedText();
+
+  signals:
+    void finished();
+
+  private:
+    void mergeJobWorker();
+    void finishOnWindowThread();
+
+    EntryListModel* files_;
+    ProgressBar* bar_;
+    QPushButton* startButton_;
+    QPushButton* pauseButton_;
+
+    std::thread worker_;
+    WorkerControl control_;
+    mutable std::mutex mergedMutex_;
+    std::string merged_;  // grows in place: linear in the total size
+    QStringList unreadable_;
+};
+
+}  // namespace vorlane
