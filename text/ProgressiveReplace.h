@@ -28,9 +28,11 @@ struct ReplaceResult {
 using ReplaceCheckpoint = std::function<bool()>;
 
 // The largest result progressiveReplace builds for an input of `inputSize` bytes:
-// max(256 MiB, 64 x inputSize), saturating. A replacement that contains its own find
-// text doubles the text with every character, so without a bound one short line would
+// max(64 MiB, 64 x inputSize), saturating. A replacement that contains its own find text
+// can double the text with every character, so without a bound one short line would
 // exhaust memory; a real novel with dozens of pairs stays far below 64 times its size.
+// Reaching the bound costs time and memory in proportion to it (about a second and
+// 100 MB at the floor) before TooLarge comes back.
 std::size_t progressiveGrowthBound(std::size_t inputSize);
 
 // Applies one find/replacement pair by the rule above. Settled edge cases:
@@ -54,13 +56,20 @@ ReplaceResult progressiveReplace(
 bool replacementCanCascade(std::string_view find, std::string_view replacement);
 
 namespace detail {
+// Sizes inside the cascade-capable algorithm. Tests shrink them to a few bytes so that
+// short texts cross every block and chunk boundary; the defaults are what runs.
+struct CascadeTuning {
+    std::size_t blockSize = 8192;   // target bytes per block of the working text
+    std::size_t passChunk = 65536;  // bytes scanned per batch inside one pass
+    std::size_t inputChunk = 8192;  // input bytes copied per step while nothing is pending
+};
 // The cascade-capable algorithm that progressiveReplace uses when
 // replacementCanCascade is true, callable for every pair so that tests and benchmarks
 // can hold it to the rule on its own. Same contract as progressiveReplace.
 ReplaceResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
                                         std::string_view replacement,
                                         const ReplaceCheckpoint& checkpoint = {},
-                                        std::size_t bound = 0);
+                                        std::size_t bound = 0, const CascadeTuning& tuning = {});
 }  // namespace detail
 
 }  // namespace vorlane

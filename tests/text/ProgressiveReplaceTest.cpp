@@ -1,0 +1,349 @@
+#include "text/ProgressiveReplace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ProgressiveReference.h"
+
+using namespace vorlane;
+using namespace std::string_literals;
+
+namespace {
+
+std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+    }
+    return out;
+}
+
+// Ways to run the replacement that must all agree with the rule.
+struct Engine {
+    const char* name;
+    ReplaceResult (*run)(std::string_view, std::string_view, std::string_view, std::size_t);
+};
+
+// Blocks of a few bytes and chunks of one to three bytes make short texts cross every
+// boundary the cascade path has.
+const detail::CascadeTuning kTinyTuning{4, 3, 2};
+const detail::CascadeTuning kOddTuning{7, 1, 5};
+
+const Engine kAllEngines[] = {
+    {"progressiveReplace",
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
+         return progressiveReplace(t, f, r, {}, bound);
+     }},
+    {"general",
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
+         return detail::progressiveReplaceGeneral(t, f, r, {}, bound);
+     }},
+    {"general, tiny blocks",
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
+         return detail::progressiveReplaceGeneral(t, f, r, {}, bound, kTinyTuning);
+     }},
+    {"general, odd blocks",
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
+         return detail::progressiveReplaceGeneral(t, f, r, {}, bound, kOddTuning);
+     }},
+};
+
+// For texts of thousands of bytes: blocks of a few bytes would make every split re-chunk
+// thousands of blocks.
+const detail::CascadeTuning kSmallTuning{64, 17, 13};
+const Engine kLongTextEngines[] = {
+    kAllEngines[0],
+    kAllEngines[1],
+    {"general, small blocks",
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
+         return detail::progressiveReplaceGeneral(t, f, r, {}, bound, kSmallTuning);
+     }},
+};
+
+std::string describe(const ReplaceResult& got) {
+    switch (got.status) {
+        case ReplaceStatus::TooLarge:
+            return "TooLarge";
+        case ReplaceStatus::Stopped:
+            return "Stopped";
+        case ReplaceStatus::Done:
+            break;
+    }
+    std::ostringstream quoted;
+    quoted << '"' << hex(got.text.bytes()) << '"';
+    return quoted.str();
+}
+
+// Empty when every engine agrees with the literal rule; otherwise what differed.
+template <std::size_t N>
+std::string disagreement(const Engine (&engines)[N], std::string_view text, std::string_view find,
+                         std::string_view replacement, std::size_t bound) {
+    const reference::LiteralResult expected =
+        reference::literalProgressiveReplace(text, find, replacement, bound);
+    for (const Engine& engine : engines) {
+        const ReplaceResult got = engine.run(text, find, replacement, bound);
+        const bool gotTooLarge = got.status == ReplaceStatus::TooLarge;
+        if (got.status == ReplaceStatus::Stopped || gotTooLarge != expected.tooLarge ||
+            got.text.bytes() != expected.text) {
+            std::ostringstream message;
+            message << engine.name << ": text \"" << hex(text) << "\" find \"" << hex(find)
+                    << "\" replacement \"" << hex(replacement) << "\" bound " << bound
+                    << ": expected ";
+            if (expected.tooLarge) {
+                message << "TooLarge";
+            } else {
+                message << '"' << hex(expected.text) << '"';
+            }
+            message << ", got " << describe(got);
+            return message.str();
+        }
+    }
+    return {};
+}
+
+struct Row {
+    std::string find, replacement, text, expected;
+};
+
+}  // namespace
+
+// The rule's own examples, the result of one replace-all shown beside them for contrast.
+TEST(ProgressiveReplaceTest, WorkedExamplesAndCharacterGrouping) {
+    const Row rows[] = {
+        {"aa", "a", "aaaa", "a"},                  // one replace-all: aa
+        {"ab", "b", "aabb", "bb"},                 // abb
+        {"bc", "b", "bcc", "b"},                   // bc
+        {"ba", "ab", "bbac", "abbc"},              // babc: the front ba waits for c's pass
+        {"ba", "ab", "bba", "bab"},                // no pass after the last character
+        {"a", "aa", "aaa", std::string(14, 'a')},  // 2, 6, 14
+        {"ab", "c", "abab", "cc"},                 //
+        {"a", "b",
+         "\xD6\xD0"
+         "a",
+         "\xD6\xD0"
+         "b"},  // 中a: both bytes before the first pass
+        // 81 81 | 82 41: the second pass forms 81 82 at the front, and no pass follows it.
+        // Passing after single bytes would give 82 81 81 41.
+        {"\x81\x82", "\x82\x81", "\x81\x81\x82\x41", "\x81\x82\x81\x41"},
+        // Byte-wise search meets the trail byte too; the lone last lead byte gets its own pass.
+        {"\x82", "z", "a\x81\x82\x82", "a\x81zz"},
+        {"x", "y", "", ""},  // empty input: nothing, no pass
+        {"zz", "y",
+         "\xD6\xD0"
+         "abc",
+         "\xD6\xD0"
+         "abc"},                               // no occurrence: unchanged
+        {"ab", "ab", "aabbabab", "aabbabab"},  // replacement equal to find
+        {"", "x", "abc", "abc"},               // empty find: the text as appended
+    };
+    for (const Row& row : rows) {
+        const auto literal =
+            reference::literalProgressiveReplace(row.text, row.find, row.replacement, SIZE_MAX);
+        EXPECT_EQ(literal.text, row.expected) << "reference: " << hex(row.text);
+        for (const Engine& engine : kAllEngines) {
+            const ReplaceResult got = engine.run(row.text, row.find, row.replacement, 0);
+            EXPECT_EQ(got.status, ReplaceStatus::Done) << engine.name << ": " << hex(row.text);
+            EXPECT_EQ(hex(got.text.bytes()), hex(row.expected))
+                << engine.name << ": find " << hex(row.find) << " in " << hex(row.text);
+        }
+    }
+}
+
+TEST(ProgressiveReplaceTest, WhichPairsCanCascade) {
+    struct CascadeRow {
+        std::string find, replacement;
+        bool cascades;
+    };
+    const CascadeRow rows[] = {
+        {"a", "b", false},     {"\xB5\xC4", "\xB5\xD8", false},  // 的 -> 地
+        {"abc", "xyz", false}, {"a", "", false},   // a one-byte find cannot straddle the join
+        {"", "x", false},      {"a", "aa", true},  // find inside the replacement
+        {"abc", "b", true},                        // the replacement inside find: a + b + c
+        {"ba", "ab", true},                        // b + ab, and ab + a
+        {"abc", "xa", true},                       // xa + bc
+        {"abc", "cx", true},                       // ab + cx
+        {"ab", "", true},                          // a + (removed) + b
+    };
+    for (const CascadeRow& row : rows) {
+        EXPECT_EQ(replacementCanCascade(row.find, row.replacement), row.cascades)
+            << hex(row.find) << " -> " << hex(row.replacement);
+    }
+}
+
+// A seeded sweep over small alphabets that mix ASCII letters, two-byte characters and
+// stray lead bytes, cut at random byte counts so that texts often end in a lone lead
+// byte. VORLANE_PROGRESSIVE_SWEEP=<cases> [VORLANE_PROGRESSIVE_SEED=<seed>] runs a longer
+// sweep by hand (for example 5000000).
+TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
+    std::uint64_t cases = 100000;
+    std::uint64_t seed = 20240611;
+    if (const char* env = std::getenv("VORLANE_PROGRESSIVE_SWEEP")) {
+        cases = std::strtoull(env, nullptr, 10);
+    }
+    if (const char* env = std::getenv("VORLANE_PROGRESSIVE_SEED")) {
+        seed = std::strtoull(env, nullptr, 10);
+    }
+    std::uint64_t state = seed;
+    auto next = [&state](std::uint64_t below) {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return (z ^ (z >> 31)) % below;
+    };
+    const std::vector<std::string> tokens = {
+        "a",
+        "b",
+        "c",
+        "A",  // letters; A is the case partner of a
+        "\xD6\xD0",
+        "\xB0\xA1",
+        "\xB0\xB0",  // 中, 啊, and a character of two equal bytes
+        "\x81\x40",
+        "\xB0"
+        "a",  // GBK pairs whose trail byte is below 0x80
+        "\x81",
+        "\xB0",
+        "\xFE",  // stray lead bytes
+    };
+    // Bytes drawn from a few tokens, cut to exactly `length` bytes.
+    auto draw = [&](const std::vector<std::string>& alphabet, std::size_t length) {
+        std::string out;
+        while (out.size() < length) {
+            out += alphabet[next(alphabet.size())];
+        }
+        out.resize(length);
+        return out;
+    };
+    std::size_t failures = 0;
+    for (std::uint64_t c = 0; c < cases && failures < 10; ++c) {
+        std::vector<std::string> alphabet;
+        const std::size_t kinds = 1 + next(4);
+        for (std::size_t k = 0; k < kinds; ++k) {
+            alphabet.push_back(tokens[next(tokens.size())]);
+        }
+        const std::string find = draw(alphabet, 1 + next(4));
+        std::string replacement = draw(alphabet, 1 + next(4));
+        if (next(6) == 0) {
+            // A replacement that holds its own find text grows the buffer with every pass.
+            replacement = draw(alphabet, next(2)) + find + draw(alphabet, next(2));
+        } else if (next(10) == 0) {
+            replacement.clear();
+        }
+        std::string text = draw(alphabet, next(25));
+        if (next(8) == 0 && !text.empty()) {
+            text.back() = static_cast<char>(0x80 + next(0x80));  // a last byte of 0x80 or more
+        }
+        std::size_t bound = 600;
+        if (next(4) == 0) {
+            // Exactly at the result's length and one byte short of it.
+            const auto exact = reference::literalProgressiveReplace(text, find, replacement, bound);
+            if (!exact.tooLarge && exact.text.size() >= 2) {
+                bound = exact.text.size() - next(2);
+            }
+        }
+        const std::string problem = disagreement(kAllEngines, text, find, replacement, bound);
+        if (!problem.empty()) {
+            ++failures;
+            ADD_FAILURE() << "case " << c << " (seed " << seed << "): " << problem;
+        }
+    }
+}
+
+// Texts of several blocks with the real sizes: edits that straddle blocks, a front that
+// travels back through thousands of characters while input keeps arriving, growth that
+// splits blocks, shrinking that empties them.
+TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnLongCascades) {
+    std::string wave;
+    for (int i = 0; i < 3000; ++i) {
+        wave += (i % 7 == 3) ? "a" : (i % 5 == 0 ? "\xD6\xD0" : "b");
+    }
+    struct Long {
+        std::string text, find, replacement;
+    };
+    const Long cases[] = {
+        {std::string(9000, 'b') + "a" + std::string(9000, 'c'), "ba", "ab"},
+        {std::string(9000, 'b') + "a" + std::string(9000, 'c'), "ba", "abx"},
+        {std::string(20000, 'a'), "aa", "a"},
+        {std::string(6000, 'a') + std::string(6000, 'b'), "ab", ""},
+        {wave + wave + wave, "ba", "ab"},
+        {wave + wave + wave, "b\xD6", "\xD6\xD0"},
+        {std::string(12000, 'x') + "a", "a", "aa"},
+    };
+    for (const Long& one : cases) {
+        EXPECT_EQ(disagreement(kLongTextEngines, one.text, one.find, one.replacement, 1u << 20),
+                  "");
+    }
+}
+
+TEST(ProgressiveReplaceTest, StopsAtTheGrowthBound) {
+    // Doubling with every character: 2^41 bytes if nothing stopped it.
+    const std::string text(40, 'a');
+    for (const Engine& engine : kAllEngines) {
+        EXPECT_EQ(engine.run(text, "a", "aa", 1u << 16).status, ReplaceStatus::TooLarge)
+            << engine.name;
+    }
+    EXPECT_EQ(progressiveReplace(text, "a", "aa").status, ReplaceStatus::TooLarge);
+    // A pair that cannot cascade grows with the input only.
+    EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {}, 199).status,
+              ReplaceStatus::TooLarge);
+    EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {}, 200).text.size(), 200u);
+
+    EXPECT_EQ(progressiveGrowthBound(0), std::size_t{64} << 20);
+    EXPECT_EQ(progressiveGrowthBound(std::size_t{10} << 20), std::size_t{640} << 20);
+    EXPECT_EQ(progressiveGrowthBound(SIZE_MAX / 2), SIZE_MAX);
+}
+
+TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
+    std::string novel;
+    while (novel.size() < (1u << 20)) {
+        novel += "\xB5\xC4\xCE\xD2 ba\xA1\xA3\r\n";
+    }
+    struct Pair {
+        const char* find;
+        const char* replacement;
+    };
+    const Pair pairs[] = {{"\xB5\xC4", "\xB5\xD8"}, {"ba", "ab"}};
+    for (const Pair& pair : pairs) {
+        int calls = 0;
+        const ReplaceResult done = progressiveReplace(novel, pair.find, pair.replacement, [&] {
+            ++calls;
+            return true;
+        });
+        EXPECT_EQ(done.status, ReplaceStatus::Done);
+        EXPECT_GE(calls, static_cast<int>(novel.size() / 16384)) << pair.find;
+
+        int callsAfterStop = 0;
+        bool stopped = false;
+        const ReplaceResult halted = progressiveReplace(novel, pair.find, pair.replacement, [&] {
+            if (stopped) {
+                ++callsAfterStop;
+            }
+            stopped = stopped || ++calls > 40;
+            return !stopped;
+        });
+        EXPECT_EQ(halted.status, ReplaceStatus::Stopped);
+        EXPECT_TRUE(halted.text.empty());
+        EXPECT_EQ(callsAfterStop, 0);
+    }
+
+    // A short input whose passes grow large still reaches the checkpoint inside them.
+    int calls = 0;
+    const ReplaceResult halted =
+        progressiveReplace(std::string(24, 'a'), "a", "aa", [&] { return ++calls < 5; });
+    EXPECT_EQ(halted.status, ReplaceStatus::Stopped);
+    EXPECT_EQ(calls, 5);
+}
