@@ -24,6 +24,7 @@
 #include "jobs/CryptPages.h"
 #include "jobs/MergeJob.h"
 #include "jobs/PairEditor.h"
+#include "jobs/ReplaceJob.h"
 #include "jobs/SplitPage.h"
 
 namespace vorlane {
@@ -112,6 +113,7 @@ MainWindow::MainWindow() {
     pairs_ = new PairEditor(this);
     crypt_ = new CryptPages(this);
     merge_ = new MergeJob(this);
+    replace_ = new ReplaceJob(this);
     split_ = new SplitPage(this);
     wireEvents();
 
@@ -187,6 +189,9 @@ void MainWindow::wireEvents() {
     clicked("按钮24", scanInto("列表框4"));
     clicked("按钮26", scanInto("列表框5"));
 
+    clicked("按钮1", [this] { replace_->startReplaceJob(); });
+    clicked("按钮3", [this] { replace_->togglePauseReplaceJob(); });
+    clicked("按钮2", [this] { replace_->stopReplaceJob(); });
     clicked("按钮5", [this] { pickers_->pickSingleFile(); });
     doubleClicked("列表框1", [this] { pickers_->deleteListedFile(); });
     clicked("按钮13", [this] { pickers_->pickMergeFile(); });
@@ -284,9 +289,11 @@ void MainWindow::exitCleanup() {
     }
     cleanedUp_ = true;
     // Workers end before the texts they work on are released.
+    replace_->shutdown();
     merge_->shutdown();
     merge_->releaseMergedText();
     split_->releaseSplitSourceText();
+    replace_->releaseWorkText();
 }
 
 }  // namespace vorlane

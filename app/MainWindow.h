@@ -10,6 +10,7 @@ class FilePickers;
 class PairEditor;
 class CryptPages;
 class MergeJob;
+class ReplaceJob;
 class SplitPage;
 
 // The program's one window: menu, tab control with its eight pages, every control of
@@ -46,6 +47,7 @@ class MainWindow : public QMainWindow {
     PairEditor* pairs_ = nullptr;
     CryptPages* crypt_ = nullptr;
     MergeJob* merge_ = nullptr;
+    ReplaceJob* replace_ = nullptr;
     SplitPage* split_ = nullptr;
     bool activatedOnce_ = false;
     bool framed_ = false;

@@ -14,13 +14,16 @@ using namespace vorlane;
 class CryptPagesTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
     std::string path(const std::string& name) const {
-        return dir_.path().toStdString() + "/" + name;
+        return dir_->path().toStdString() + "/" + name;
     }
 
   private slots:
-    void init() { overrideRunDirectory(dir_.path().toStdString()); }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        overrideRunDirectory(dir_->path().toStdString());
+    }
     void cleanup() { overrideRunDirectory(""); }
 
     void multiModeRoundTripWritesBakFilesOfTheRightSize() {

@@ -17,9 +17,9 @@ using namespace vorlane;
 class MergeAndSplitTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
     std::string path(const std::string& name) const {
-        return dir_.path().toStdString() + "/" + name;
+        return dir_->path().toStdString() + "/" + name;
     }
 
     static void runMerge(WindowFixture& w) {
@@ -30,6 +30,8 @@ class MergeAndSplitTest : public QObject {
     }
 
   private slots:
+    void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+
     void mergesInOrderCutsAtNulAndCountsMissingFiles() {
         writeBytes(path("a.txt"), "A\r\n");
         writeBytes(path("b.txt"), std::string("B\0hidden", 8));

@@ -1,0 +1,208 @@
+#include "ReplaceJob.h"
+
+#include <pthread.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "SaveName.h"
+#include "files/Controls.h"
+#include "files/Dialogs.h"
+#include "files/ListBox.h"
+#include "files/ProgressBar.h"
+#include "files/QtText.h"
+#include "text/FileIo.h"
+#include "text/ProgressiveReplace.h"
+#include "text/TextPrimitives.h"
+
+namespace vorlane {
+
+namespace {
+
+constexpr const char* kPauseCaption = "暂停";
+constexpr const char* kContinueCaption = "继续";
+constexpr int kListedFailures = 20;
+
+QString percentLabel(int position, int maximum) {
+    return maximum > 0 ? utf8(percentText(position, maximum)) : QString();
+}
+
+}  // namespace
+
+ReplaceJob::ReplaceJob(QWidget* window)
+    : QObject(window),
+      files_(control<ListBox>(window, "列表框1")->entries()),
+      finds_(control<ListBox>(window, "列表框2")->entries()),
+      replacements_(control<ListBox>(window, "列表框6")->entries()),
+      totalBar_(control<ProgressBar>(window, "进度条1")),
+      fileBar_(control<ProgressBar>(window, "进度条2")),
+      totalLabel_(control<QLabel>(window, "标签9")),
+      fileLabel_(control<QLabel>(window, "标签10")),
+      startButton_(control<QPushButton>(window, "按钮1")),
+      pauseButton_(control<QPushButton>(window, "按钮3")) {}
+
+ReplaceJob::~ReplaceJob() {
+    shutdown();
+}
+
+void ReplaceJob::startReplaceJob() {
+    // One run at a time: Start stays disabled from here until the run has ended and
+    // its completion message has been closed.
+    if (running()) {
+        return;
+    }
+    startButton_->setEnabled(false);
+    control_.reset();
+    worker_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "vorlane-replace");
+        replaceJobWorker();
+    });
+}
+
+void ReplaceJob::togglePauseReplaceJob() {
+    if (pauseButton_->text() == utf8(kPauseCaption)) {
+        pauseButton_->setText(utf8(kContinueCaption));
+        control_.pause();
+    } else {
+        pauseButton_->setText(utf8(kPauseCaption));
+        control_.resume();
+    }
+}
+
+void ReplaceJob::stopReplaceJob() {
+    control_.stop();
+}
+
+void ReplaceJob::shutdown() {
+    control_.stop();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void ReplaceJob::showProgress(ProgressBar* bar, QLabel* label, int maximum, int position) {
+    const QString caption = label != nullptr ? percentLabel(position, maximum) : QString();
+    QMetaObject::invokeMethod(
+        this,
+        [this, bar, label, maximum, position, caption] {
+            bar->setMaximumValue(maximum);
+            bar->setPosition(position);
+            if (label != nullptr) {
+                label->setText(caption);
+                emit progressShown(label->objectName(), caption);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ReplaceJob::replaceJobWorker() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            totalLabel_->clear();
+            fileLabel_->clear();
+        },
+        Qt::QueuedConnection);
+    pairIndex_ = 0;
+    fileIndex_ = 0;
+    failures_.clear();
+    const int totalMaximum = files_->entryCount();
+    showProgress(totalBar_, nullptr, totalMaximum, 0);
+    const int fileMaximum = finds_->entryCount();
+    showProgress(fileBar_, nullptr, fileMaximum, 0);
+
+    const ReplaceCheckpoint checkpoint = [this] { return control_.checkpoint(); };
+    bool stopped = false;
+    const int fileCount = files_->entryCount();
+    for (int fileCounter = 1; fileCounter <= fileCount && !stopped; ++fileCounter) {
+        if (!control_.checkpoint()) {
+            stopped = true;
+            break;
+        }
+        showProgress(totalBar_, totalLabel_, totalMaximum, fileCounter);
+
+        const Text inputPath = files_->entryText(fileIndex_);
+        ReadResult input = readFileText(inputPath);
+        workText_ = std::move(input.text);
+        if (!input.ok) {
+            failures_.push_back(
+                {std::string(inputPath.view()), QStringLiteral("无法读取（%1），输出为空文件")
+                                                    .arg(utf8(describeFileError(input.error)))});
+        }
+        showProgress(fileBar_, nullptr, fileMaximum, 0);
+
+        bool tooLarge = false;
+        const int pairCount = finds_->entryCount();
+        for (int pairCounter = 1; pairCounter <= pairCount; ++pairCounter) {
+            if (!control_.checkpoint()) {
+                stopped = true;
+                break;
+            }
+            showProgress(fileBar_, fileLabel_, fileMaximum, pairCounter);
+            const Text find = finds_->entryText(pairIndex_);
+            const Text replacement = replacements_->entryText(pairIndex_);
+            ReplaceResult result = progressiveReplace(workText_, find, replacement, checkpoint);
+            if (result.status == ReplaceStatus::Stopped) {
+                stopped = true;
+                break;
+            }
+            if (result.status == ReplaceStatus::TooLarge) {
+                tooLarge = true;
+                failures_.push_back(
+                    {std::string(inputPath.view()),
+                     QStringLiteral("第 %1 对替换使结果超过 %2 MB，已放弃，没有写出结果")
+                         .arg(pairIndex_ + 1)
+                         .arg(progressiveGrowthBound(workText_.size()) >> 20)});
+                break;
+            }
+            workText_ = std::move(result.text);
+            ++pairIndex_;
+        }
+        if (stopped) {
+            break;  // the file in progress gets no output
+        }
+        pairIndex_ = 0;
+        if (!tooLarge) {
+            const std::string outputPath =
+                std::string(files_->entryText(fileIndex_).view()) + ".bak.txt";
+            const WriteResult written = writeFileBytes(outputPath, workText_);
+            if (!written.ok) {
+                failures_.push_back(
+                    {outputPath,
+                     QStringLiteral("无法写入（%1）").arg(utf8(describeFileError(written.error)))});
+            }
+        }
+        ++fileIndex_;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, stopped] { finishOnWindowThread(stopped); }, Qt::QueuedConnection);
+}
+
+QString ReplaceJob::completionMessage() const {
+    if (failures_.empty()) {
+        return QStringLiteral("完成");
+    }
+    QString text = QStringLiteral("完成\n\n有 %1 个文件没有处理好：").arg(failures_.size());
+    int listed = 0;
+    for (const Failure& failure : failures_) {
+        if (listed++ == kListedFailures) {
+            text += QStringLiteral("\n……");
+            break;
+        }
+        text += QStringLiteral("\n%1：%2").arg(pathToQString(failure.path), failure.reason);
+    }
+    return text;
+}
+
+void ReplaceJob::finishOnWindowThread(bool stopped) {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    if (!stopped) {
+        dialogs().message(completionMessage());
+    }
+    startButton_->setEnabled(true);
+    emit finished();
+}
+
+}  // namespace vorlane

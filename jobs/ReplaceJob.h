@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WorkerControl.h"
+#include "text/Text.h"
+
+class QLabel;
+class QPushButton;
+
+namespace vorlane {
+
+class EntryListModel;
+class ProgressBar;
+
+// The batch replace of the select page: every pair of the pair list, in list order,
+// applied with the progressive replace to every listed file, each result written to
+// the input path + ".bak.txt". One worker thread per run; the window thread only
+// starts, pauses, continues and stops it and shows what it reports.
+class ReplaceJob : public QObject {
+    Q_OBJECT
+  public:
+    explicit ReplaceJob(QWidget* window);
+    ~ReplaceJob() override;
+
+    void startReplaceJob();
+    void togglePauseReplaceJob();
+    void stopReplaceJob();
+
+    bool running() const { return worker_.joinable(); }
+    // Stops a running worker and waits for it to end.
+    void shutdown();
+    // The text of the file processed last (the job's working text).
+    const Text& workText() const { return workText_; }
+    void releaseWorkText() { workText_ = Text(); }
+
+  signals:
+    // The run has ended (normally or stopped) and its thread has been joined.
+    void finished();
+    // A percentage label has just been given a new caption (for observers and tests).
+    void progressShown(const QString& label, const QString& caption);
+
+  private:
+    struct Failure {
+        std::string path;
+        QString reason;
+    };
+
+    void replaceJobWorker();
+    void finishOnWindowThread(bool stopped);
+    // Worker side: hands a bar and its label to the window thread.
+    void showProgress(ProgressBar* bar, QLabel* label, int maximum, int position);
+    QString completionMessage() const;
+
+    EntryListModel* files_;
+    EntryListModel* finds_;
+    EntryListModel* replacements_;
+    ProgressBar* totalBar_;
+    ProgressBar* fileBar_;
+    QLabel* totalLabel_;
+    QLabel* fileLabel_;
+    QPushButton* startButton_;
+    QPushButton* pauseButton_;
+
+    std::thread worker_;
+    WorkerControl control_;
+
+    // Job state, owned by the worker while it runs.
+    int pairIndex_ = 0;
+    int fileIndex_ = 0;
+    Text workText_;
+    std::vector<Failure> failures_;
+};
+
+}  // namespace vorlane

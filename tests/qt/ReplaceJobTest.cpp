@@ -1,0 +1,225 @@
+// The batch replace on a real worker thread over real files in a temporary folder.
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "WindowFixture.h"
+#include "files/ProgressBar.h"
+#include "jobs/ReplaceJob.h"
+
+using namespace vorlane;
+
+namespace {
+
+// A text big enough that applying a pair takes a visible while.
+std::string bigText() {
+    std::string text;
+    text.reserve(24 << 20);
+    while (text.size() < (24u << 20)) {
+        text += "ba\xD6\xD0\xCE\xC4xyz\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class ReplaceJobTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
+    std::string path(const std::string& name) const {
+        return dir_->path().toStdString() + "/" + name;
+    }
+
+    static ReplaceJob* job(WindowFixture& w) { return w.window->findChild<ReplaceJob*>(); }
+    static void addPair(WindowFixture& w, const char* find, const char* replacement) {
+        w.find<ListBox>("列表框2")->addEntry(Text(find));
+        w.find<ListBox>("列表框6")->addEntry(Text(replacement));
+    }
+    void listFiles(WindowFixture& w, std::initializer_list<const char*> names) const {
+        for (const char* name : names) {
+            w.find<ListBox>("列表框1")->addEntry(Text(path(name)));
+        }
+    }
+    // Waits until the label shows the caption (a file or pair has begun).
+    static bool waitForCaption(QSignalSpy& spy, const QString& label, const QString& caption) {
+        for (int seen = 0;; ++seen) {
+            while (seen >= spy.count()) {
+                if (!spy.wait(20000)) {
+                    return false;
+                }
+            }
+            if (spy.at(seen).at(0).toString() == label &&
+                spy.at(seen).at(1).toString() == caption) {
+                return true;
+            }
+        }
+    }
+    static bool runToEnd(WindowFixture& w) {
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        w.click("按钮1");
+        return done.wait(60000);
+    }
+
+  private slots:
+    void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+
+    void twoFilesThreePairsShowEveryStepAndWriteBesideTheInputs() {
+        writeBytes(path("a.txt"), "aabb ba");
+        writeBytes(path("b.txt"), "bbac");
+        WindowFixture w;
+        listFiles(w, {"a.txt", "b.txt"});
+        addPair(w, "ab", "b");
+        addPair(w, "ba", "ab");
+        addPair(w, "c", "\xD6\xD0");
+        QSignalSpy shown(job(w), &ReplaceJob::progressShown);
+        QVERIFY(runToEnd(w));
+        QStringList captions;
+        for (const QList<QVariant>& row : shown) {
+            captions << row.at(0).toString() + "=" + row.at(1).toString();
+        }
+        const QStringList perFile = {"标签10=33.3333%", "标签10=66.6667%", "标签10=100%"};
+        QCOMPARE(captions,
+                 QStringList{"标签9=50%"} + perFile + QStringList{"标签9=100%"} + perFile);
+        QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
+        // ab->b: "bb ba"; ba->ab cascades leftwards: "bb ab" (bba -> bab -> abb ...).
+        QCOMPARE(readBytes(path("a.txt")), std::string("aabb ba"));
+        QCOMPARE(readBytes(path("b.txt.bak.txt")), std::string("abb\xD6\xD0"));
+        QCOMPARE(w.find<ProgressBar>("进度条1")->position(), 2);
+        QVERIFY(w.find<QPushButton>("按钮1")->isEnabled());
+    }
+
+    void emptyPairListMissingInputAndOutputsOfOutputs() {
+        writeBytes(path("n.txt"), std::string("keep\0cut", 8));
+        writeBytes(path("n.txt.bak.txt"), "older output");
+        WindowFixture w;
+        listFiles(w, {"n.txt", "n.txt.bak.txt", "missing.txt"});
+        QVERIFY(runToEnd(w));
+        QCOMPARE(readBytes(path("n.txt.bak.txt")), std::string("keep"));
+        // The second entry is read after the first has replaced it.
+        QCOMPARE(readBytes(path("n.txt.bak.txt.bak.txt")), std::string("keep"));
+        QCOMPARE(readBytes(path("missing.txt.bak.txt")), std::string());
+        QVERIFY(QFile::exists(QString::fromStdString(path("missing.txt.bak.txt"))));
+        const QString message = w.dialogs.messages().value(0);
+        QVERIFY(message.startsWith(QStringLiteral("完成\n")));
+        QVERIFY(message.contains(QStringLiteral("missing.txt")));
+        QVERIFY(w.find<QLabel>("标签10")->text().isEmpty());
+    }
+
+    void failedWritesAndRunawayGrowthAreReported() {
+        writeBytes(path("grow.txt"), std::string(40, 'a'));
+        writeBytes(path("ok.txt"), "b");
+        QDir(dir_->path()).mkdir(QStringLiteral("ok.txt.bak.txt"));  // output blocked by a folder
+        WindowFixture w;
+        listFiles(w, {"grow.txt", "ok.txt"});
+        addPair(w, "a", "aa");
+        QVERIFY(runToEnd(w));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("grow.txt.bak.txt"))));
+        const QString message = w.dialogs.messages().value(0);
+        QVERIFY2(message.contains(QStringLiteral("grow.txt")), qPrintable(message));
+        QVERIFY(message.contains(QStringLiteral("ok.txt.bak.txt")));
+        QVERIFY(message.contains(QStringLiteral("无法写入")));
+    }
+
+    void pauseContinueEqualsAnUninterruptedRun() {
+        writeBytes(path("big.txt"), bigText());
+        WindowFixture w;
+        listFiles(w, {"big.txt"});
+        addPair(w, "ba", "ab");
+        addPair(w, "\xD6\xD0", "z");
+        QVERIFY(runToEnd(w));
+        const std::string uninterrupted = readBytes(path("big.txt.bak.txt"));
+        QFile::remove(QString::fromStdString(path("big.txt.bak.txt")));
+
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        QSignalSpy shown(job(w), &ReplaceJob::progressShown);
+        w.click("按钮1");
+        QVERIFY(waitForCaption(shown, "标签10", "50%"));
+        w.click("按钮3");
+        QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("继续"));
+        w.click("按钮1");  // Start while a run is going does nothing
+        QVERIFY(!w.find<QPushButton>("按钮1")->isEnabled());
+        QVERIFY(!done.wait(300));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("big.txt.bak.txt"))));
+        w.click("按钮3");
+        QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("暂停"));
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(readBytes(path("big.txt.bak.txt")), uninterrupted);
+        QCOMPARE(w.dialogs.messages(), (QStringList{"完成", "完成"}));
+    }
+
+    void stopDuringTheSecondFileLeavesItsOldOutput() {
+        writeBytes(path("1.txt"), "ba");
+        writeBytes(path("2.txt"), bigText());
+        writeBytes(path("3.txt"), "ba");
+        writeBytes(path("2.txt.bak.txt"), "from an earlier run");
+        WindowFixture w;
+        listFiles(w, {"1.txt", "2.txt", "3.txt"});
+        addPair(w, "ba", "ab");
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        QSignalSpy shown(job(w), &ReplaceJob::progressShown);
+        w.click("按钮1");
+        QVERIFY(waitForCaption(shown, "标签9", "66.6667%"));
+        w.click("按钮2");
+        QVERIFY(done.wait(20000));
+        QCOMPARE(readBytes(path("1.txt.bak.txt")), std::string("ab"));
+        QCOMPARE(readBytes(path("2.txt.bak.txt")), std::string("from an earlier run"));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("3.txt.bak.txt"))));
+        QVERIFY(w.dialogs.messages().isEmpty());  // no "完成" after a stop
+        QCOMPARE(w.find<QLabel>("标签9")->text(), QStringLiteral("66.6667%"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+
+        QVERIFY(runToEnd(w));  // a new start processes all three from the first
+        QCOMPARE(readBytes(path("3.txt.bak.txt")), std::string("ab"));
+    }
+
+    void pairAddedDuringARunReachesLaterFilesOnly() {
+        writeBytes(path("1.txt"), bigText());
+        writeBytes(path("2.txt"), "xyz");
+        WindowFixture w;
+        listFiles(w, {"1.txt", "2.txt"});
+        addPair(w, "ba", "ab");
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        QSignalSpy shown(job(w), &ReplaceJob::progressShown);
+        w.click("按钮1");
+        QVERIFY(waitForCaption(shown, "标签10", "100%"));
+        addPair(w, "xyz", "!");
+        QVERIFY(done.wait(60000));
+        QCOMPARE(readBytes(path("2.txt.bak.txt")), std::string("!"));
+        QVERIFY(readBytes(path("1.txt.bak.txt")).find("xyz") != std::string::npos);
+    }
+
+    void pauseWithoutARunOnlyFlipsTheCaption() {
+        WindowFixture w;
+        w.click("按钮3");
+        QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("继续"));
+        w.click("按钮2");      // stop with nothing running does nothing
+        QVERIFY(runToEnd(w));  // an empty list ends at once
+        QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
+        QCOMPARE(w.find<ProgressBar>("进度条1")->maximumValue(), 0);
+        QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("继续"));
+    }
+
+    void closingTheWindowDuringARunStopsAndJoinsTheWorker() {
+        writeBytes(path("1.txt"), bigText());
+        auto w = std::make_unique<WindowFixture>();
+        listFiles(*w, {"1.txt"});
+        addPair(*w, "ba", "ab");
+        QSignalSpy shown(job(*w), &ReplaceJob::progressShown);
+        w->click("按钮1");
+        QVERIFY(waitForCaption(shown, "标签10", "100%"));
+        w->dialogs.answers.push_back(QuestionAnswer::Yes);
+        QVERIFY(w->window->close());
+        w->window->exitCleanup();
+        QVERIFY(!job(*w)->running());
+        QVERIFY(job(*w)->workText().empty());
+        w.reset();
+        QVERIFY(!QFile::exists(QString::fromStdString(path("1.txt.bak.txt"))));
+    }
+};
+
+QTEST_MAIN(ReplaceJobTest)
+#include "ReplaceJobTest.moc"
