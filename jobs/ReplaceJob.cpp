@@ -1,5 +1,7 @@
 #include "ReplaceJob.h"
 
+#include "ReplaceCore.h"
+
 #include <pthread.h>
 
 #include <QLabel>
@@ -12,7 +14,6 @@
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
 #include "text/FileIo.h"
-#include "text/ProgressiveReplace.h"
 #include "text/TextPrimitives.h"
 
 namespace vorlane {
@@ -112,70 +113,60 @@ void ReplaceJob::replaceJobWorker() {
     showProgress(fileBar_, nullptr, fileMaximum, 0);
 
     const ReplaceCheckpoint checkpoint = [this] { return control_.checkpoint(); };
+    // The pairs are read live: their number when a file starts, each pair when applied.
+    const PairSource pairs{[this] { return finds_->entryCount(); },
+                           [this](int index) {
+                               pairIndex_ = index;
+                               return std::pair(finds_->entryText(index),
+                                                replacements_->entryText(index));
+                           }};
+    const auto beforePair = [&](int counter, int) {
+        showProgress(fileBar_, fileLabel_, fileMaximum, counter);
+    };
     bool stopped = false;
     const int fileCount = files_->entryCount();
-    for (int fileCounter = 1; fileCounter <= fileCount && !stopped; ++fileCounter) {
+    for (int fileCounter = 1; fileCounter <= fileCount; ++fileCounter) {
         if (!control_.checkpoint()) {
             stopped = true;
             break;
         }
         showProgress(totalBar_, totalLabel_, totalMaximum, fileCounter);
-
-        const Text inputPath = files_->entryText(fileIndex_);
-        ReadResult input = readFileText(inputPath);
-        workText_ = std::move(input.text);
-        if (!input.ok) {
-            failures_.push_back(
-                {std::string(inputPath.view()), QStringLiteral("无法读取（%1），输出为空文件")
-                                                    .arg(utf8(describeFileError(input.error)))});
-        }
         showProgress(fileBar_, nullptr, fileMaximum, 0);
-
-        bool tooLarge = false;
-        const int pairCount = finds_->entryCount();
-        for (int pairCounter = 1; pairCounter <= pairCount; ++pairCounter) {
-            if (!control_.checkpoint()) {
-                stopped = true;
-                break;
-            }
-            showProgress(fileBar_, fileLabel_, fileMaximum, pairCounter);
-            const Text find = finds_->entryText(pairIndex_);
-            const Text replacement = replacements_->entryText(pairIndex_);
-            ReplaceResult result = progressiveReplace(workText_, find, replacement, checkpoint);
-            if (result.status == ReplaceStatus::Stopped) {
-                stopped = true;
-                break;
-            }
-            if (result.status == ReplaceStatus::TooLarge) {
-                tooLarge = true;
-                failures_.push_back(
-                    {std::string(inputPath.view()),
-                     QStringLiteral("第 %1 对替换使结果超过 %2 MB，已放弃，没有写出结果")
-                         .arg(pairIndex_ + 1)
-                         .arg(progressiveGrowthBound(workText_.size()) >> 20)});
-                break;
-            }
-            workText_ = std::move(result.text);
-            ++pairIndex_;
-        }
-        if (stopped) {
-            break;  // the file in progress gets no output
+        pairIndex_ = 0;
+        const std::string inputPath(files_->entryText(fileIndex_).view());
+        const FileReplaceResult result = replaceFile(
+            inputPath,
+            [this] { return std::string(files_->entryText(fileIndex_).view()) + ".bak.txt"; },
+            pairs, checkpoint, beforePair, &workText_);
+        if (result.outcome == FileReplaceResult::Outcome::Stopped) {
+            stopped = true;  // the file in progress gets no output
+            break;
         }
         pairIndex_ = 0;
-        if (!tooLarge) {
-            const std::string outputPath =
-                std::string(files_->entryText(fileIndex_).view()) + ".bak.txt";
-            const WriteResult written = writeFileBytes(outputPath, workText_);
-            if (!written.ok) {
-                failures_.push_back(
-                    {outputPath,
-                     QStringLiteral("无法写入（%1）").arg(utf8(describeFileError(written.error)))});
-            }
-        }
+        recordProblems(inputPath, result);
         ++fileIndex_;
     }
     QMetaObject::invokeMethod(
         this, [this, stopped] { finishOnWindowThread(stopped); }, Qt::QueuedConnection);
+}
+
+void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceResult& result) {
+    using Outcome = FileReplaceResult::Outcome;
+    if (!result.readOk) {
+        failures_.push_back({inputPath, QStringLiteral("无法读取（%1），输出为空文件")
+                                            .arg(utf8(describeFileError(result.readError)))});
+    }
+    if (result.outcome == Outcome::TooLarge) {
+        failures_.push_back(
+            {inputPath, QStringLiteral("第 %1 对替换使结果超过 %2 MB，已放弃，没有写出结果")
+                            .arg(result.failedPair + 1)
+                            .arg(progressiveGrowthBound(workText_.size()) >> 20)});
+    }
+    if (result.outcome == Outcome::WriteFailed) {
+        failures_.push_back(
+            {result.outputPath,
+             QStringLiteral("无法写入（%1）").arg(utf8(describeFileError(result.writeError)))});
+    }
 }
 
 QString ReplaceJob::completionMessage() const {

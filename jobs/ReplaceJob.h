@@ -17,6 +17,7 @@ namespace vorlane {
 
 class EntryListModel;
 class ProgressBar;
+struct FileReplaceResult;
 
 // The batch replace of the select page: every pair of the pair list, in list order,
 // applied with the progressive replace to every listed file, each result written to
@@ -55,6 +56,7 @@ class ReplaceJob : public QObject {
     void finishOnWindowThread(bool stopped);
     // Worker side: hands a bar and its label to the window thread.
     void showProgress(ProgressBar* bar, QLabel* label, int maximum, int position);
+    void recordProblems(const std::string& inputPath, const FileReplaceResult& result);
     QString completionMessage() const;
 
     EntryListModel* files_;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The Qt-free half of the folder scan, shared with the command-line companion.
+namespace vorlane {
+
+// `folder` with a trailing separator (none added when it already ends in one).
+std::string folderWithSeparator(std::string_view folder);
+
+// The names directly inside `folder` that match the wildcard `pattern` ("*.*" and "*"
+// match every name), without "." and "..", in byte order. The directory is read in one
+// go and closed before this returns.
+std::vector<std::string> folderNames(std::string_view folder, std::string_view pattern);
+
+// The full paths a folder scan lists: folder + name wherever that contains ".txt"
+// (letter case counting). Sub-folders pass the same test and are never entered.
+std::vector<std::string> txtPathsInFolder(std::string_view folder);
+
+}  // namespace vorlane
