@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "AppIcon.h"
+#include "GreetingPage.h"
 #include "TabControl.h"
 #include "WindowLayout.h"
 #include "files/Controls.h"
@@ -97,6 +98,7 @@ MainWindow::MainWindow() {
     QMenu* about = menuBar()->addMenu(QStringLiteral("关于"));
     QAction* info = about->addAction(QStringLiteral("信息"));
     info->setObjectName(QStringLiteral("信息"));
+    connect(info, &QAction::triggered, this, [this] { greeting_->showGreetingText(); });
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -110,6 +112,7 @@ MainWindow::MainWindow() {
     buildControls();
 
     pickers_ = new FilePickers(this);
+    greeting_ = new GreetingPage(this);
     pairs_ = new PairEditor(this);
     crypt_ = new CryptPages(this);
     merge_ = new MergeJob(this);
@@ -228,6 +231,7 @@ void MainWindow::wireEvents() {
 }
 
 void MainWindow::onWindowCreated() {
+    greeting_->restoreGreetingCaption();
     // The multi-file frames share the rectangle of their page's single-text frame.
     for (const char* name : {"分组框19", "分组框20"}) {
         QWidget* frame = widget(name);

@@ -12,6 +12,7 @@ class CryptPages;
 class MergeJob;
 class ReplaceJob;
 class SplitPage;
+class GreetingPage;
 
 // The program's one window: menu, tab control with its eight pages, every control of
 // the layout tables, and the wiring of each control event to its handler.
@@ -22,6 +23,7 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     TabControl* tabControl() const { return tabs_; }
+    GreetingPage* greetingPage() const { return greeting_; }
     // Stops and joins every worker, then releases the program-wide texts. Runs once.
     void exitCleanup();
 
@@ -49,6 +51,7 @@ class MainWindow : public QMainWindow {
     MergeJob* merge_ = nullptr;
     ReplaceJob* replace_ = nullptr;
     SplitPage* split_ = nullptr;
+    GreetingPage* greeting_ = nullptr;
     bool activatedOnce_ = false;
     bool framed_ = false;
     bool cleanedUp_ = false;
