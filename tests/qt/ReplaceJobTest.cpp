@@ -203,6 +203,33 @@ class ReplaceJobTest : public QObject {
         QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("继续"));
     }
 
+    void windowAndCommandLineGiveTheSameOutputs() {
+        const std::string texts[] = {"bbac ba ba\r\n",
+                                     "\xD6\xD0\xCE\xC4"
+                                     "aab\xD6",
+                                     "", "aaaa"};
+        for (int i = 0; i < 4; ++i) {
+            writeBytes(path("w" + std::to_string(i) + ".txt"), texts[i]);
+            writeBytes(path("c" + std::to_string(i) + ".txt"), texts[i]);
+        }
+        WindowFixture w;
+        listFiles(w, {"w0.txt", "w1.txt", "w2.txt", "w3.txt"});
+        addPair(w, "ba", "ab");
+        addPair(w, "aa", "a");
+        addPair(w, "\xCE\xC4", "\t");
+        QVERIFY(runToEnd(w));
+        writeBytes(path("pairs.tsv"), "ba\tab\naa\ta\n\xCE\xC4\t\\t\n");
+        const std::string command = "cd '" + dir_->path().toStdString() +
+                                    "' && '" VORLANE_CLI
+                                    "' replace --pairs pairs.tsv c0.txt c1.txt c2.txt c3.txt";
+        QCOMPARE(std::system(command.c_str()), 0);
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            QCOMPARE(readBytes(path("c" + n + ".txt.bak.txt")),
+                     readBytes(path("w" + n + ".txt.bak.txt")));
+        }
+    }
+
     void closingTheWindowDuringARunStopsAndJoinsTheWorker() {
         writeBytes(path("1.txt"), bigText());
         auto w = std::make_unique<WindowFixture>();

@@ -1,0 +1,208 @@
+// The command-line companion as a user runs it: real processes, real files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PairsFile.h"
+#include "text/Scrambler.h"
+
+namespace fs = std::filesystem;
+using namespace vorlane;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorlane-cli-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path at(const std::string& name) const { return dir_ / name; }
+
+    // Runs vorlane-cli with `args` (shell words), `input` on standard input.
+    CliRun run(const std::string& args, const std::string& input = "") const {
+        spit(at(".in"), input);
+        const std::string command =
+            "cd '" + dir_.string() + "' && '" VORLANE_CLI "' " + args + " < .in > .out 2> .err";
+        const int raw = std::system(command.c_str());
+        CliRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(at(".out")), slurp(at(".err"))};
+        fs::remove(at(".in"));
+        fs::remove(at(".out"));
+        fs::remove(at(".err"));
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(CliTest, StdinCommandsGiveBytesWithNothingAdded) {
+    struct Row {
+        std::string args, input, out;
+    };
+    const Row rows[] = {
+        {"progressive ba ab", "bbac", "abbc"},
+        {"progressive ba ab", "bba", "bab"},
+        {"progressive aa a", "aaaa", "a"},
+        {"progressive -x 61 62",
+         "\xD6\xD0"
+         "a",
+         "\xD6\xD0"
+         "b"},
+        {"progressive x y", std::string("ax\0x", 4), "ay"},  // cut at the first NUL
+        {"extract", "Hello\xA3\xAC\xCA\xC0\xBD\xE7!\r\n", "Hello!\r\n"},
+        {"extract",
+         "\x81"
+         "AB",
+         "B"},
+        {"front -- --", "abc--def--g", "abc"},
+        {"front xyz", "abc", "abc"},
+        {"front -x 2d2d", "--abc", ""},
+    };
+    for (const Row& row : rows) {
+        const CliRun result = run(row.args, row.input);
+        EXPECT_EQ(result.status, 0) << row.args << ": " << result.err;
+        EXPECT_EQ(result.out, row.out) << row.args;
+    }
+}
+
+TEST_F(CliTest, ScrambleRoundTripsAndMismatchExitsTwo) {
+    const std::string plain = "\xC4\xE3\xBA\xC3, world  ";
+    const CliRun scrambled = run("scramble", plain);
+    ASSERT_EQ(scrambled.status, 0);
+    EXPECT_EQ(scrambled.out.size(), 2 * plain.size() + 119);  // odd length
+    EXPECT_EQ(run("unscramble", scrambled.out).out, plain);
+    EXPECT_EQ(std::string(unscrambleText(scrambled.out, filePass).view()), plain);
+
+    const CliRun caption = run("scramble --caption", plain);
+    EXPECT_EQ(run("unscramble --caption", caption.out).out, plain);
+    const CliRun hexPass = run("scramble -x --pass 6162", plain);  // "ab"
+    EXPECT_EQ(run("unscramble --pass ab", hexPass.out).out, plain);
+
+    const CliRun wrong = run("unscramble --pass other", scrambled.out);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("密码错误，请核对！"), std::string::npos);
+}
+
+TEST_F(CliTest, ReplaceKeepsListOrderAcrossJobsAndReportsFailures) {
+    spit(at("a.txt"), "bbac");
+    spit(at("b.txt"), std::string(100000, 'b') + "a");
+    spit(at("pairs.txt"), "ba\tab\r\n\r\n\\t\t<tab>\n");
+    fs::create_directory(at("blocked.txt.bak.txt"));
+    spit(at("blocked.txt"), "x");
+    // a.txt.bak.txt is listed too: it must be read after a.txt's output is written.
+    const CliRun result =
+        run("replace --pairs pairs.txt --jobs 4 a.txt b.txt a.txt.bak.txt "
+            "missing.txt blocked.txt");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(slurp(at("a.txt.bak.txt")), "abbc");
+    EXPECT_EQ(slurp(at("a.txt.bak.txt.bak.txt")), "abbc");
+    // The last character's pass is the last one: one step, no further cascade.
+    EXPECT_TRUE(slurp(at("b.txt.bak.txt")) == std::string(99999, 'b') + "ab");
+    EXPECT_EQ(slurp(at("missing.txt.bak.txt")), "");
+    EXPECT_NE(result.err.find("missing.txt"), std::string::npos);
+    EXPECT_NE(result.err.find("blocked.txt.bak.txt"), std::string::npos);
+    EXPECT_EQ(slurp(at("a.txt")), "bbac");
+
+    spit(at("grow.txt"), "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+    spit(at("double.txt"), "a\taa\n");
+    EXPECT_EQ(run("replace --pairs double.txt grow.txt").status, 3);
+    EXPECT_FALSE(fs::exists(at("grow.txt.bak.txt")));
+}
+
+TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
+    spit(at("a.txt"), "ab");
+    spit(at("bad.txt"), "ok\tfine\nno tab here\n");
+    spit(at("empty-side.txt"), "a\t\n");
+    struct Row {
+        std::string args, said;
+    };
+    const Row rows[] = {
+        {"replace --pairs bad.txt a.txt", "bad.txt:2:"},
+        {"replace --pairs empty-side.txt a.txt", "empty-side.txt:1:"},
+        {"replace --pairs missing-pairs.txt a.txt", "missing-pairs.txt"},
+        {"replace a.txt", "--pairs"},
+        {"frobnicate", "unknown command"},
+        {"extract --bogus", "unknown option --bogus"},
+        {"progressive -x zz 61", "hexadecimal"},
+        {"merge a.txt", "-o"},
+        {"", "no command"},
+    };
+    for (const Row& row : rows) {
+        const CliRun result = run(row.args);
+        EXPECT_EQ(result.status, 2) << row.args;
+        EXPECT_NE(result.err.find(row.said), std::string::npos) << row.args << ": " << result.err;
+    }
+    EXPECT_FALSE(fs::exists(at("a.txt.bak.txt")));
+    EXPECT_EQ(run("--version").out, "vorlane-cli 1.0.0.0\n");
+    EXPECT_NE(run("--help").out.find("replace --pairs FILE"), std::string::npos);
+}
+
+TEST_F(CliTest, MergeEncryptDecryptAndScan) {
+    spit(at("1.txt"), "A\r\n");
+    spit(at("2.txt"), std::string("B\0C", 3));
+    EXPECT_EQ(run("merge -o out.txt 1.txt 2.txt 1.txt").status, 0);
+    EXPECT_EQ(slurp(at("out.txt")), "A\r\nBA\r\n");
+    const CliRun missing = run("merge -o out2 1.txt nope.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(slurp(at("out2")), "A\r\n");  // exactly OUT, no ".txt" added
+
+    spit(at("other.txt"), std::string(scrambleText("x", "another").view()));
+    EXPECT_EQ(run("encrypt 1.txt").status, 0);
+    EXPECT_EQ(slurp(at("1.txt.bak.txt")).size(), 2u * 3 + 119);
+    const CliRun decrypted = run("decrypt 1.txt.bak.txt other.txt");
+    EXPECT_EQ(decrypted.status, 2);
+    EXPECT_EQ(slurp(at("1.txt.bak.txt.bak.txt")), "A\r\n");
+    EXPECT_EQ(slurp(at("other.txt.bak.txt")), "");
+    EXPECT_NE(decrypted.err.find("other.txt: 密码错误，请核对！"), std::string::npos);
+
+    const CliRun scan = run("scan " + dir_.string());
+    EXPECT_NE(scan.out.find(dir_.string() + "/1.txt\n"), std::string::npos);
+    EXPECT_EQ(scan.out.find("out2"), std::string::npos);
+}
+
+TEST(PairsFileTest, EscapesLineEndsAndGbkTrailBackslashes) {
+    // 0x5C as the trail byte of a two-byte character is not an escape.
+    const PairsFileResult parsed = parsePairsFile("a\\tb\t1\\\\2\r\n\n\x95\x5C\tx\\ny\\r\n");
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_EQ(parsed.pairs.size(), 2u);
+    EXPECT_EQ(parsed.pairs[0].find, Text("a\tb"));
+    EXPECT_EQ(parsed.pairs[0].replacement, Text("1\\2"));
+    EXPECT_EQ(parsed.pairs[1].find, Text("\x95\x5C"));
+    EXPECT_EQ(parsed.pairs[1].replacement, Text("x\ny\r"));
+
+    const struct {
+        const char* bytes;
+        int line;
+    } bad[] = {{"a\tb\n\tb\n", 2}, {"a\\q\tb", 1}, {"x\ty\nx\ty\nab\n", 3}, {"a\tb\\", 1}};
+    for (const auto& row : bad) {
+        const PairsFileResult result = parsePairsFile(row.bytes);
+        EXPECT_FALSE(result.ok) << row.bytes;
+        EXPECT_EQ(result.errorLine, row.line) << row.bytes;
+        EXPECT_TRUE(result.pairs.empty());
+    }
+}
