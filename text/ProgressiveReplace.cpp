@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // How the rule is computed fast.
 //
 // After a pass, every occurrence left in the buffer overlaps text that pass inserted:
@@ -36,14 +40,39 @@ namespace {
 constexpr std::size_t kCheckpointBytes = 8192;  // work between two checkpoint calls
 constexpr std::size_t kWindowSlack = 32;        // windows closer than this are merged
 
+// The first occurrence of `needle` in [haystack, haystack + length), or nullptr.
+// Needles of two bytes or more are found 16 positions at a time by comparing their first
+// and last bytes at once and checking the middle only where both agree: on Chinese text
+// the first byte alone (a common lead byte) stops a byte-wise search far too often.
 const char* findBytes(const char* haystack, std::size_t length, std::string_view needle) {
-    if (needle.size() > length) {
+    const std::size_t m = needle.size();
+    if (m > length) {
         return nullptr;
     }
-    if (needle.size() == 1) {
+    if (m == 1) {
         return static_cast<const char*>(std::memchr(haystack, needle[0], length));
     }
-    return static_cast<const char*>(::memmem(haystack, length, needle.data(), needle.size()));
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    for (; at + m - 1 + 16 <= length; at += 16) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
+        const __m128i tail =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + m - 1));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (m == 2 || std::memcmp(haystack + at + bit + 1, needle.data() + 1, m - 2) == 0) {
+                return haystack + at + bit;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return static_cast<const char*>(
+        ::memmem(haystack + at, length - at, needle.data(), needle.size()));
 }
 
 bool isLead(char byte) {
@@ -107,8 +136,14 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
     const std::size_t n = text.size();
     const std::size_t m = find.size();
     const bool grows = replacement.size() > m;
+    // With a replacement as long as find, copy everything once and overwrite in place.
+    const bool inPlace = replacement.size() == m;
     std::string out;
-    out.reserve(grows ? std::min(n + n / 8, bound) : n);
+    if (inPlace) {
+        out.assign(text);
+    } else {
+        out.reserve(grows ? std::min(n + n / 8, bound) : n);
+    }
     std::size_t copied = 0;
     std::size_t scan = 0;
     while (scan < n) {
@@ -116,8 +151,12 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
         const std::size_t searchEnd = std::min(n, chunkEnd + m - 1);
         while (const char* hit = findBytes(text.data() + scan, searchEnd - scan, find)) {
             const std::size_t at = static_cast<std::size_t>(hit - text.data());
-            out.append(text.data() + copied, at - copied);
-            out.append(replacement);
+            if (inPlace) {
+                std::memcpy(out.data() + at, replacement.data(), m);
+            } else {
+                out.append(text.data() + copied, at - copied);
+                out.append(replacement);
+            }
             copied = at + m;
             scan = copied;
             // What is built plus what is left can only grow: past the bound it stays past.
@@ -130,7 +169,9 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
             return {{}, ReplaceStatus::Stopped};
         }
     }
-    out.append(text.data() + copied, n - copied);
+    if (!inPlace) {
+        out.append(text.data() + copied, n - copied);
+    }
     return finished(std::move(out), bound);
 }
 
@@ -380,6 +421,8 @@ class CascadeReplacer {
           checkpoint_(checkpoint),
           bound_(bound),
           grows_(replacement.size() > find.size()),
+          feedsItself_(grows_ &&
+                       findBytes(replacement.data(), replacement.size(), find) != nullptr),
           passChunk_(std::max<std::size_t>(tuning.passChunk, 1)),
           inputChunk_(std::max<std::size_t>(tuning.inputChunk, 1)),
           buffer_(tuning.blockSize) {}
@@ -422,7 +465,7 @@ class CascadeReplacer {
                     work_ += stop - i;
                     i = stop;
                     windows_.push_back({matchStart, buffer_.size() - m + 1});
-                    if (!pass()) {
+                    if (!pass() || certainlyTooLarge(n - i)) {
                         return {{}, status_};
                     }
                 }
@@ -434,7 +477,7 @@ class CascadeReplacer {
                 i += take;
                 addWindow(windows_, before >= m ? before - m + 1 : 0,
                           buffer_.size() >= m ? buffer_.size() - m + 1 : 0);
-                if (!pass()) {
+                if (!pass() || certainlyTooLarge(n - i)) {
                     return {{}, status_};
                 }
             }
@@ -470,6 +513,29 @@ class CascadeReplacer {
         return keepGoing(checkpoint_);
     }
 
+    // When the replacement holds find, each inserted copy holds an occurrence at least
+    // find's length away from the next copy's, so the next pass has at least as many
+    // non-overlapping occurrences, and the greedy scan, which finds a largest set of
+    // them, makes at least as many replacements. Every remaining character brings one
+    // more pass, so the result is at least this long: past the bound already, it is
+    // TooLarge now rather than after building the bound's worth of text.
+    bool certainlyTooLarge(std::size_t bytesLeft) {
+        if (!feedsItself_ || passMatches_ == 0) {
+            return false;
+        }
+        const std::size_t passesLeft = (bytesLeft + 1) / 2;
+        const std::size_t room = bound_ - std::min(bound_, buffer_.size());
+        std::size_t perPass = 0;
+        std::size_t atLeast = 0;
+        const std::size_t growth = replacement_.size() - find_.size();
+        if (__builtin_mul_overflow(passMatches_, growth, &perPass) ||
+            __builtin_mul_overflow(perPass, passesLeft, &atLeast) || atLeast > room) {
+            status_ = ReplaceStatus::TooLarge;
+            return true;
+        }
+        return false;
+    }
+
     // One replace-all pass over the windows, then the windows of the next pass.
     bool pass() {
         const std::size_t m = find_.size();
@@ -481,6 +547,7 @@ class CascadeReplacer {
         std::ptrdiff_t delta = 0;  // position now minus position as this pass found it
         std::size_t scan = 0;      // the scan continues here (positions as found)
         next_.clear();
+        passMatches_ = 0;
         for (const Window& window : windows_) {
             std::size_t first = std::max(window.first, scan);
             const std::size_t end = std::min(window.end, lastStart);
@@ -500,6 +567,7 @@ class CascadeReplacer {
                     at = found + m;
                 }
                 if (!matches_.empty()) {
+                    passMatches_ += matches_.size();
                     scan = matches_.back() + m;
                     const std::ptrdiff_t grown =
                         change * static_cast<std::ptrdiff_t>(matches_.size());
@@ -564,6 +632,7 @@ class CascadeReplacer {
     const ReplaceCheckpoint& checkpoint_;
     std::size_t bound_;
     bool grows_;
+    bool feedsItself_;  // the replacement holds find and is longer
     std::size_t passChunk_;
     std::size_t inputChunk_;
     BlockText buffer_;
@@ -572,6 +641,7 @@ class CascadeReplacer {
     std::vector<std::size_t> matches_;
     std::string scratch_;
     std::size_t work_ = 0;
+    std::size_t passMatches_ = 0;  // replacements made by the last pass
     ReplaceStatus status_ = ReplaceStatus::Done;
 };
 

@@ -186,8 +186,10 @@ TEST(ProgressiveReplaceTest, WhichPairsCanCascade) {
 
 // A seeded sweep over small alphabets that mix ASCII letters, two-byte characters and
 // stray lead bytes, cut at random byte counts so that texts often end in a lone lead
-// byte. VORLANE_PROGRESSIVE_SWEEP=<cases> [VORLANE_PROGRESSIVE_SEED=<seed>] runs a longer
-// sweep by hand (for example 5000000).
+// byte; texts of 0-24 bytes, then a fiftieth as many of up to 300. A longer sweep by hand
+// (the seed is optional):
+//   VORLANE_PROGRESSIVE_SWEEP=5000000 VORLANE_PROGRESSIVE_SEED=7 text_tests
+//     --gtest_filter=ProgressiveReplaceTest.AgreesWithTheLiteralRuleOnRandomCases
 TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
     std::uint64_t cases = 100000;
     std::uint64_t seed = 20240611;
@@ -229,7 +231,10 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
         return out;
     };
     std::size_t failures = 0;
-    for (std::uint64_t c = 0; c < cases && failures < 10; ++c) {
+    // Every 50th case has a text of up to 300 bytes, long enough for the searches'
+    // 16-byte steps and for many passes.
+    for (std::uint64_t c = 0; c < cases + cases / 50 && failures < 10; ++c) {
+        const std::size_t longest = c < cases ? 24 : 300;
         std::vector<std::string> alphabet;
         const std::size_t kinds = 1 + next(4);
         for (std::size_t k = 0; k < kinds; ++k) {
@@ -243,7 +248,7 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
         } else if (next(10) == 0) {
             replacement.clear();
         }
-        std::string text = draw(alphabet, next(25));
+        std::string text = draw(alphabet, next(longest + 1));
         if (next(8) == 0 && !text.empty()) {
             text.back() = static_cast<char>(0x80 + next(0x80));  // a last byte of 0x80 or more
         }
@@ -297,6 +302,19 @@ TEST(ProgressiveReplaceTest, StopsAtTheGrowthBound) {
             << engine.name;
     }
     EXPECT_EQ(progressiveReplace(text, "a", "aa").status, ReplaceStatus::TooLarge);
+    // A front that grows quadratically without holding find (about 8 MB in all): the
+    // work stops soon after the bound is passed instead of building the whole result.
+    const std::string front = std::string(4000, 'b') + "a" + std::string(4000, 'c');
+    int calls = 0;
+    const ReplaceResult stopped = progressiveReplace(
+        front, "ba", "aab",
+        [&] {
+            ++calls;
+            return true;
+        },
+        1u << 16);
+    EXPECT_EQ(stopped.status, ReplaceStatus::TooLarge);
+    EXPECT_LT(calls, 1000);  // building it all takes over 3,600 checkpoints
     // A pair that cannot cascade grows with the input only.
     EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {}, 199).status,
               ReplaceStatus::TooLarge);
