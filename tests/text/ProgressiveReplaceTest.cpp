@@ -206,21 +206,14 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return (z ^ (z >> 31)) % below;
     };
+    // clang-format off
     const std::vector<std::string> tokens = {
-        "a",
-        "b",
-        "c",
-        "A",  // letters; A is the case partner of a
-        "\xD6\xD0",
-        "\xB0\xA1",
-        "\xB0\xB0",  // 中, 啊, and a character of two equal bytes
-        "\x81\x40",
-        "\xB0"
-        "a",  // GBK pairs whose trail byte is below 0x80
-        "\x81",
-        "\xB0",
-        "\xFE",  // stray lead bytes
+        "a", "b", "c", "A",                  // letters; A is the case partner of a
+        "\xD6\xD0", "\xB0\xA1", "\xB0\xB0",  // 中, 啊, and a character of two equal bytes
+        "\x81\x40", "\xB0\x61",              // GBK pairs whose trail byte is below 0x80
+        "\x81", "\xB0", "\xFE",              // stray lead bytes
     };
+    // clang-format on
     // Bytes drawn from a few tokens, cut to exactly `length` bytes.
     auto draw = [&](const std::vector<std::string>& alphabet, std::size_t length) {
         std::string out;

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Qt-free text core in Release and runs the progressive replace benchmark:
+# ours against sed, perl and python3's bytes.replace on a generated 10 MiB GBK text, the
+# literal rule on its first 64 KiB, and a cascading pair at n and 2n. Prints ratios and
+# always exits 0. Usage: bench/progressive_replace.sh [build-dir] [--mib N]
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build-bench
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+    build=$1
+    shift
+fi
+if ! cmake -S "$here" -B "$build" -DVORLANE_TEXT_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+    ! cmake --build "$build" -j1 --target bench_progressive_replace >/dev/null; then
+    echo "build failed; nothing measured"
+    exit 0
+fi
+"$build/bench/bench_progressive_replace" "$@" || echo "benchmark ended abnormally"
+exit 0
