@@ -435,26 +435,32 @@ class CascadeReplacer {
             if (windows_.empty()) {
                 // The buffer holds no occurrence: only one that reaches into new input can
                 // appear, so copy input up to the first such occurrence, then pass once.
-                const std::size_t j = nextBoundary(text_, i, std::min(n, i + inputChunk_));
+                // The search reaches one byte past the chunk in case the chunk's end
+                // splits a character; an occurrence found there is still the first.
+                const std::size_t limit = std::min(n, i + inputChunk_);
+                const std::size_t searchEnd = std::min(n, limit + 1);
                 std::size_t matchStart = 0;
-                std::size_t matchEnd = 0;  // in input positions; 0 = none up to j
+                std::size_t matchEnd = 0;  // in input positions; 0 = none up to searchEnd
                 const std::size_t tail = std::min(m - 1, buffer_.size());
                 if (tail > 0) {
                     buffer_.copyOut(buffer_.size() - tail, tail, scratch_);
-                    scratch_.append(text_.data() + i, std::min(j - i, m - 1));
+                    scratch_.append(text_.data() + i, std::min(searchEnd - i, m - 1));
                     if (const char* hit = findBytes(scratch_.data(), scratch_.size(), find_)) {
-                        const std::size_t at = static_cast<std::size_t>(hit - scratch_.data());
+                        const auto at = static_cast<std::size_t>(hit - scratch_.data());
                         matchStart = buffer_.size() - tail + at;
                         matchEnd = i + at + m - tail;
                     }
                 }
                 if (matchEnd == 0) {
-                    if (const char* hit = findBytes(text_.data() + i, j - i, find_)) {
-                        const std::size_t at = static_cast<std::size_t>(hit - text_.data());
+                    if (const char* hit = findBytes(text_.data() + i, searchEnd - i, find_)) {
+                        const auto at = static_cast<std::size_t>(hit - text_.data());
                         matchStart = buffer_.size() + (at - i);
                         matchEnd = at + m;
                     }
                 }
+                // Without an occurrence, stop at the chunk's character boundary (limit or
+                // limit + 1): nothing ends at or before it.
+                const std::size_t j = matchEnd == 0 ? nextBoundary(text_, i, limit) : 0;
                 if (matchEnd == 0) {
                     buffer_.append(text_.data() + i, j - i);
                     work_ += j - i;
