@@ -1,6 +1,8 @@
 // The window skin's files in the run directory, the skin it gives the application,
 // and the start-up clip: its WAVE layout, its decoding and its single playback.
 #include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,8 +18,10 @@
 #include <memory>
 #include <string>
 
+#include "WindowFixture.h"
 #include "app/Skin.h"
 #include "app/StartupSound.h"
+#include "app/WindowLayout.h"
 #include "assets/EmbeddedAssets.h"
 #include "text/FileIo.h"
 
@@ -28,15 +32,6 @@ namespace {
 constexpr int kClipFrames = 46806;
 constexpr int kSamplesPerBlock = 1012;
 constexpr int kBlockAlign = 512;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 bool exists(const std::string& path) {
     return std::filesystem::exists(path);
@@ -131,6 +126,32 @@ class CountingPlayer : public SoundPlayer {
   private:
     Record& record_;
 };
+
+// Where each named control of the window sits and how it draws its text.
+struct ControlLook {
+    QRect inWindow;
+    QFont font;
+    QColor text;
+    QColor background;
+    bool operator==(const ControlLook&) const = default;
+};
+
+QMap<QString, ControlLook> looksOf(QWidget* window) {
+    QStringList names = {QStringLiteral("分组框3"), QStringLiteral("选择夹1")};
+    for (const ControlSpec& spec : controlTable()) {
+        if (spec.kind != ControlKind::Timer) {
+            names << QString::fromUtf8(spec.name);
+        }
+    }
+    QMap<QString, ControlLook> looks;
+    for (const QString& name : names) {
+        const QWidget* w = control<QWidget>(window, name.toUtf8().constData());
+        looks.insert(
+            name, {QRect(w->mapTo(window, QPoint(0, 0)), w->size()), w->font(),
+                   w->palette().color(QPalette::WindowText), w->palette().color(QPalette::Window)});
+    }
+    return looks;
+}
 
 }  // namespace
 
@@ -248,6 +269,44 @@ class SkinAndSoundTest : public QObject {
 
         QVERIFY(!exists(missing));
         QVERIFY(qApp->styleSheet().isEmpty());
+    }
+
+    // The skin changes how controls are drawn, never where they are, their fonts or
+    // the colours the layout gives the labels.
+    void skinKeepsTheLayout() {
+        WindowFixture fixture;
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        qApp->setStyleSheet(QString());
+        QCoreApplication::processEvents();
+        const QMap<QString, ControlLook> plain = looksOf(fixture.window.get());
+        QCOMPARE(plain.size(),
+                 qsizetype(controlTable().size()) + 1);  // + 分组框3, 选择夹1, - 时钟1
+
+        applySkin();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(qApp->styleSheet(), ourStyleSheet());
+        const QMap<QString, ControlLook> skinned = looksOf(fixture.window.get());
+        QCOMPARE(skinned.keys(), plain.keys());
+        for (const QString& name : plain.keys()) {
+            const ControlLook& before = plain[name];
+            const ControlLook& after = skinned[name];
+            const QString moved = name + QStringLiteral(": (%1,%2 %3x%4) became (%5,%6 %7x%8)")
+                                             .arg(before.inWindow.x())
+                                             .arg(before.inWindow.y())
+                                             .arg(before.inWindow.width())
+                                             .arg(before.inWindow.height())
+                                             .arg(after.inWindow.x())
+                                             .arg(after.inWindow.y())
+                                             .arg(after.inWindow.width())
+                                             .arg(after.inWindow.height());
+            QVERIFY2(after.inWindow == before.inWindow, qPrintable(moved));
+            QVERIFY2(after.font == before.font, qPrintable(name));
+            if (qobject_cast<const QLabel*>(fixture.find(name.toUtf8().constData()))) {
+                QVERIFY2(after.text == before.text, qPrintable(name));
+                QVERIFY2(after.background == before.background, qPrintable(name));
+            }
+        }
     }
 
     void clipHasTheWaveLayout() {
