@@ -562,25 +562,28 @@ int main(int argc, char** argv) {
     // Cascades: "ba" -> "ab" where a and b make up a third of the characters.
     const std::size_t n = std::max<std::size_t>(1, mib / 2) << 20;
     std::printf("\ncascade case \"ba\" -> \"ab\", a and b a third of the characters:\n");
-    double previous = 0;
-    for (const std::size_t size : {n, 2 * n}) {
-        const std::string cascading = makeText(size, 77, 0.33);
-        std::string result;
-        const double seconds = bestSeconds(3, [&] {
-            result = std::string(vorlane::progressiveReplace(cascading, "ba", "ab").text.view());
-        });
-        const std::string once = vorlane::reference::replaceAllPass(cascading, "ba", "ab");
+    // The 2n text begins with the n text; the two are timed in turn, best of 5 each.
+    const std::string texts[2] = {makeText(n, 77, 0.33), makeText(2 * n, 77, 0.33)};
+    double best[2] = {1e30, 1e30};
+    vorlane::Text results[2];
+    for (int round = 0; round < 5; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const auto start = Clock::now();
+            results[k] = vorlane::progressiveReplace(texts[k], "ba", "ab").text;
+            best[k] = std::min(best[k], secondsSince(start));
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::string once = vorlane::reference::replaceAllPass(texts[k], "ba", "ab");
+        const std::string_view result = results[k].view();
         std::size_t differing = 0;
         for (std::size_t i = 0; i < std::min(once.size(), result.size()); ++i) {
             differing += once[i] != result[i] ? 1 : 0;
         }
-        std::printf("  %9zu bytes: %8.4f s  (%zu bytes differ from one replace-all)\n", size,
-                    seconds, differing);
-        if (previous > 0) {
-            printRatio("time at 2n / time at n", seconds, previous, "<= 2.2");
-        }
-        previous = seconds;
+        std::printf("  %9zu bytes: %8.4f s  (%zu bytes differ from one replace-all)\n",
+                    texts[k].size(), best[k], differing);
     }
+    printRatio("time at 2n / time at n", best[1], best[0], "<= 2.2");
     const std::string check = makeText(64 << 10, 77, 0.33);
     std::printf("  first 64 KiB of that text against the literal rule: %s\n",
                 vorlane::reference::literalProgressiveReplace(check, "ba", "ab", SIZE_MAX).text ==
