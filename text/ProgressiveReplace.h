@@ -22,17 +22,17 @@ struct ReplaceResult {
     ReplaceStatus status = ReplaceStatus::Done;
 };
 
-// Called by progressiveReplace at least every 8192 input bytes (about 4,000 GBK
-// characters) and at least every 64 KiB of work inside a pass; returning false stops
-// the call at once with Stopped. It may block (the job pauses inside it).
+// Called by progressiveReplace at least once per 16 KiB of input (about 8,000 GBK
+// characters) and about every 64 KiB of work inside one pass; returning false stops the
+// call at once with Stopped. It may block (the job pauses inside it).
 using ReplaceCheckpoint = std::function<bool()>;
 
 // The largest result progressiveReplace builds for an input of `inputSize` bytes:
 // max(64 MiB, 64 x inputSize), saturating. A replacement that contains its own find text
 // can double the text with every character, so without a bound one short line would
 // exhaust memory; a real novel with dozens of pairs stays far below 64 times its size.
-// Reaching the bound costs time and memory in proportion to it (about a second and
-// 100 MB at the floor) before TooLarge comes back.
+// Such a pair is refused as soon as its result is certain to pass the bound (usually
+// within the first few hundred characters); other growth stops once the text passes it.
 std::size_t progressiveGrowthBound(std::size_t inputSize);
 
 // Applies one find/replacement pair by the rule above. Settled edge cases:
