@@ -458,14 +458,16 @@ class CascadeReplacer {
                         matchEnd = at + m;
                     }
                 }
-                // Without an occurrence, stop at the chunk's character boundary (limit or
-                // limit + 1): nothing ends at or before it.
-                const std::size_t j = matchEnd == 0 ? nextBoundary(text_, i, limit) : 0;
                 if (matchEnd == 0) {
+                    // The chunk's character boundary is limit or limit + 1, and no
+                    // occurrence ends at or before it: every pass up to there finds nothing.
+                    const std::size_t j = nextBoundary(text_, i, limit);
                     buffer_.append(text_.data() + i, j - i);
                     work_ += j - i;
                     i = j;
                 } else {
+                    // Passes before the character that completes the occurrence find
+                    // nothing; the pass after it is the first that does work.
                     const std::size_t stop = nextBoundary(text_, i, matchEnd);
                     buffer_.append(text_.data() + i, stop - i);
                     work_ += stop - i;
