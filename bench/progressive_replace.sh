@@ -10,8 +10,11 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
     build=$1
     shift
 fi
-if ! cmake -S "$here" -B "$build" -DVORLANE_TEXT_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null ||
-    ! cmake --build "$build" -j1 --target bench_progressive_replace >/dev/null; then
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake -S "$here" -B "$build" -DVORLANE_TEXT_ONLY=ON -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
+    ! cmake --build "$build" -j1 --target bench_progressive_replace >>"$log" 2>&1; then
+    cat "$log"
     echo "build failed; nothing measured"
     exit 0
 fi
