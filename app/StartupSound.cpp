@@ -57,7 +57,7 @@ sf_count_t memoryRead(void* destination, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t memoryWrite(const void*, sf_count_t, void*) {
+sf_count_t memoryWrite(const void* /*source*/, sf_count_t /*count*/, void* /*user*/) {
     return 0;
 }
 
