@@ -336,20 +336,24 @@ int commandMerge(const Arguments& args) {
     if (!args.output) {
         return usage("merge needs -o OUT");
     }
+    // Streamed into the output as it is read: memory stays at one input at a time,
+    // and the output appears whole or not at all.
     int status = kOk;
-    std::string merged;
+    AtomicFileWriter output(*args.output);
     ProgressLine progress(args.positional.size());
     std::size_t done = 0;
+    std::uint64_t bytes = 0;
     for (const std::string& input : args.positional) {
         const ReadResult read = readFileText(input);
         if (!read.ok) {
             fail(input, describeFileError(read.error));
             status = kFileFailed;
         }
-        merged.append(read.text.view());
-        progress.update(++done, merged.size());
+        output.append(read.text.view());
+        bytes += read.text.size();
+        progress.update(++done, bytes);
     }
-    const WriteResult written = writeFileBytes(*args.output, merged);
+    const WriteResult written = output.commit();
     if (!written.ok) {
         fail(*args.output, describeFileError(written.error));
         return kFileFailed;

@@ -19,36 +19,43 @@ std::string zeroTerminated(std::string_view path) {
 }
 
 // Reads until end of file or until a NUL byte has been seen (nothing after it counts).
+// A regular file is read into a buffer of its size plus one byte, so the common case is
+// one read for the content and one that confirms the end, with no spare zero-filling.
 bool readAll(int fd, std::string& out, int& error) {
     struct stat info {};
+    std::size_t expected = 0;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        out.reserve(static_cast<std::size_t>(info.st_size));
+        expected = static_cast<std::size_t>(info.st_size);
     }
+    std::size_t size = 0;
     std::size_t scanned = 0;
     for (;;) {
-        const std::size_t chunk = out.size() < (1u << 20) ? (1u << 16) : (1u << 22);
-        const std::size_t before = out.size();
-        out.resize(before + chunk);
-        const ssize_t got = ::read(fd, out.data() + before, chunk);
+        if (size == out.size()) {
+            const std::size_t grow = size < expected     ? expected - size + 1
+                                     : size < (1u << 20) ? (1u << 16)
+                                                         : size / 2;
+            out.resize(size + grow);
+        }
+        const ssize_t got = ::read(fd, out.data() + size, out.size() - size);
         if (got < 0) {
             if (errno == EINTR) {
-                out.resize(before);
                 continue;
             }
             error = errno;
             out.clear();
             return false;
         }
-        out.resize(before + static_cast<std::size_t>(got));
         if (got == 0) {
+            out.resize(size);
             return true;
         }
-        const void* nul = std::memchr(out.data() + scanned, '\0', out.size() - scanned);
+        size += static_cast<std::size_t>(got);
+        const void* nul = std::memchr(out.data() + scanned, '\0', size - scanned);
         if (nul != nullptr) {
             out.resize(static_cast<const char*>(nul) - out.data());
             return true;
         }
-        scanned = out.size();
+        scanned = size;
     }
 }
 
@@ -95,43 +102,75 @@ ReadResult readFileText(std::string_view path) {
     return result;
 }
 
-WriteResult writeFileBytes(std::string_view path, std::string_view bytes) {
+AtomicFileWriter::AtomicFileWriter(std::string_view path) : target_(path) {
     (void)newFileMode();  // settle the creation mode before any thread races on umask
-    WriteResult result;
-    const std::string target(path);
-    const std::filesystem::path targetPath(target);
+    const std::filesystem::path targetPath(target_);
     std::string folder = targetPath.parent_path().string();
     if (folder.empty()) {
         folder = ".";
     }
-    std::string pattern = folder + "/." + targetPath.filename().string() + ".vorlane-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        result.error = errno;
-        return result;
+    temporary_ = folder + "/." + targetPath.filename().string() + ".vorlane-XXXXXX";
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        error_ = errno;
+        temporary_.clear();
+        return;
     }
     struct stat existing {};
-    const mode_t mode = (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    const mode_t mode = (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
                             ? (existing.st_mode & 07777)
                             : newFileMode();
-    int error = 0;
-    bool ok = ::fchmod(fd, mode) == 0 || (error = errno, false);
-    ok = ok && writeAll(fd, bytes, error);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
+    if (::fchmod(fd_, mode) != 0) {
+        error_ = errno;
     }
-    if (ok && ::rename(pattern.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    abandon();
+}
+
+void AtomicFileWriter::abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        result.error = error;
-        return result;
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
     }
-    result.ok = true;
+}
+
+bool AtomicFileWriter::append(std::string_view bytes) {
+    if (error_ != 0 || fd_ < 0) {
+        return false;
+    }
+    return writeAll(fd_, bytes, error_);
+}
+
+WriteResult AtomicFileWriter::commit() {
+    WriteResult result;
+    if (error_ == 0 && fd_ >= 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            error_ = errno;
+        } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error_ = errno;
+        } else {
+            temporary_.clear();
+            result.ok = true;
+            return result;
+        }
+    }
+    result.error = error_;
+    abandon();
     return result;
+}
+
+WriteResult writeFileBytes(std::string_view path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
+    writer.append(bytes);
+    return writer.commit();
 }
 
 bool fileExists(std::string_view path) {

@@ -26,6 +26,30 @@ ReadResult readFileText(std::string_view path);
 // target is either left as it was or holds the whole new content. An existing
 // target's permission bits are kept.
 WriteResult writeFileBytes(std::string_view path, std::string_view bytes);
+// A whole-file write in pieces: the bytes go to a temporary file in the target's folder
+// and only commit() puts them under the target's name. Dropped without commit(), the
+// writer removes its temporary file and the target stays as it was.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(std::string_view path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool append(std::string_view bytes);
+    WriteResult commit();
+    // The first failure so far (0 when none).
+    int error() const { return error_; }
+
+  private:
+    void abandon();
+
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 bool fileExists(std::string_view path);
 bool deleteFile(std::string_view path);
 // A short Chinese description of a file error, for messages.
