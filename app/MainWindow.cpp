@@ -12,6 +12,8 @@
 
 #include "AppIcon.h"
 #include "GreetingPage.h"
+#include "Skin.h"
+#include "StartupSound.h"
 #include "TabControl.h"
 #include "WindowLayout.h"
 #include "files/Controls.h"
@@ -231,6 +233,7 @@ void MainWindow::wireEvents() {
 }
 
 void MainWindow::onWindowCreated() {
+    applySkin();
     greeting_->restoreGreetingCaption();
     // The multi-file frames share the rectangle of their page's single-text frame.
     for (const char* name : {"分组框19", "分组框20"}) {
@@ -261,6 +264,7 @@ bool MainWindow::event(QEvent* event) {
             fitOuterSize();
             if (!activatedOnce_) {
                 activatedOnce_ = true;
+                playStartupSound();
             }
             break;
         case QEvent::Show:

@@ -2,9 +2,20 @@
 
 #include <memory>
 
+#include "app/StartupSound.h"
+
 namespace vorlane {
 
+namespace {
+// Tests never make a sound, whatever the machine has.
+class SilentPlayer final : public SoundPlayer {
+  public:
+    void play(const QByteArray&, const QAudioFormat&) override {}
+};
+}  // namespace
+
 ScriptedDialogs& ScriptedDialogs::install() {
+    installSoundPlayer(std::make_unique<SilentPlayer>());
     auto scripted = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& ref = *scripted;
     installDialogs(std::move(scripted));

@@ -15,7 +15,8 @@ namespace vorlane {
 // "folder:prompt", "input:prompt|title|initial"). An empty queue answers like a cancel.
 class ScriptedDialogs final : public Dialogs {
   public:
-    // Installs a fresh instance and returns it (owned by the dialog registry).
+    // Installs a fresh instance and returns it (owned by the dialog registry), and a
+    // sound player that stays silent.
     static ScriptedDialogs& install();
 
     std::deque<std::string> filePaths;

@@ -445,6 +445,21 @@ class SkinAndSoundTest : public QObject {
         playStartupSound();
         QTest::qWait(50);
     }
+
+    void windowActivationPlaysOnce() {
+        ScriptedDialogs& dialogs = ScriptedDialogs::install();
+        CountingPlayer::Record record;
+        installSoundPlayer(std::make_unique<CountingPlayer>(record));
+        auto window = std::make_unique<MainWindow>();
+        for (int i = 0; i < 2; ++i) {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(window.get(), &activate);
+        }
+        QCOMPARE(record.plays, 1);
+        dialogs.answers.push_back(QuestionAnswer::Yes);
+        window.reset();
+        installSoundPlayer(nullptr);
+    }
 };
 
 QTEST_MAIN(SkinAndSoundTest)
