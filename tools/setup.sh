@@ -8,6 +8,10 @@ packages=(
     libsndfile1-dev fonts-arphic-uming fonts-arphic-gbsn00lp
     xvfb xauth imagemagick ccache
 )
+# --fuzz: also what the fuzz targets need (libFuzzer comes with clang's runtime libraries).
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

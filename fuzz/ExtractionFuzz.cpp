@@ -1,0 +1,55 @@
+// extractNonChinese, extractNonChineseJoined and frontOfDelimiter on arbitrary bytes,
+// each against a plain walk of its rule.
+#include <cstdlib>
+#include <string>
+
+#include "FuzzInput.h"
+#include "text/Extraction.h"
+#include "text/Text.h"
+
+using namespace vorlane;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+// Input: options (unused), delimiter, NUL, source.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::Input input = fuzz::splitInput(data, size, 2);
+    const std::string_view delimiter = input.field(0);  // never holds a NUL
+    const std::string_view raw = input.field(1);
+    const Text source(raw);
+
+    std::string kept;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source.byteAt(i) >= 0x80) {
+            ++i;  // the byte after a lead drops with it
+        } else {
+            kept.push_back(static_cast<char>(source.byteAt(i)));
+        }
+    }
+    const std::vector<Text> pieces = extractNonChinese(raw);
+    check(pieces.size() == kept.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        check(pieces[i].size() == 1 && pieces[i].byteAt(0) == static_cast<unsigned char>(kept[i]));
+    }
+    check(extractNonChineseJoined(raw).bytes() == kept);
+
+    std::size_t cut = source.size();
+    if (!delimiter.empty()) {
+        for (std::size_t at = 0; at + delimiter.size() <= source.size(); ++at) {
+            if (source.view().compare(at, delimiter.size(), delimiter) == 0) {
+                cut = at;
+                break;
+            }
+        }
+    }
+    check(frontOfDelimiter(raw, delimiter).view() == source.view().substr(0, cut));
+    return 0;
+}

@@ -1,0 +1,80 @@
+// The command line's pairs file parser on arbitrary bytes: no crash; a refusal names a
+// line that exists and keeps no pairs; an accepted file has no empty side and no NUL, and
+// writing its pairs out again with the escapes gives a file that parses to the same pairs.
+#include <cstdlib>
+#include <string>
+
+#include "PairsFile.h"
+
+using namespace vorlane;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// One side of a line, walked character by character as the parser walks it.
+std::string escaped(std::string_view side) {
+    std::string out;
+    for (std::size_t i = 0; i < side.size(); ++i) {
+        const char byte = side[i];
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            out.push_back(byte);
+            if (i + 1 < side.size()) {
+                out.push_back(side[++i]);
+            }
+            continue;
+        }
+        switch (byte) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out.push_back(byte);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const PairsFileResult parsed = parsePairsFile(bytes);
+    if (!parsed.ok) {
+        std::size_t lines = 1;
+        for (const char byte : bytes) {
+            lines += byte == '\n';
+        }
+        check(parsed.pairs.empty() && !parsed.error.empty());
+        check(parsed.errorLine >= 1 && static_cast<std::size_t>(parsed.errorLine) <= lines);
+        return 0;
+    }
+    std::string written;
+    for (const Pair& pair : parsed.pairs) {
+        check(!pair.find.empty() && !pair.replacement.empty());
+        check(pair.find.view().find('\0') == std::string_view::npos);
+        // CR LF: a raw trail byte 0x0D at the end of a side would lose to a bare LF's
+        // line-end trimming.
+        written += escaped(pair.find) + "\t" + escaped(pair.replacement) + "\r\n";
+    }
+    const PairsFileResult again = parsePairsFile(written);
+    check(again.ok && again.pairs.size() == parsed.pairs.size());
+    for (std::size_t i = 0; i < again.pairs.size(); ++i) {
+        check(again.pairs[i].find == parsed.pairs[i].find);
+        check(again.pairs[i].replacement == parsed.pairs[i].replacement);
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+// progressiveReplace, and its cascade-capable algorithm under shrunken block and chunk
+// sizes, against the literal rule on small inputs: same text, same TooLarge. A
+// checkpoint that stops the work may give Stopped, never a different text.
+#include <cstdlib>
+
+#include "FuzzInput.h"
+#include "tests/text/ProgressiveReference.h"
+#include "text/ProgressiveReplace.h"
+#include "text/Text.h"
+
+using namespace vorlane;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void agrees(const ReplaceResult& got, const reference::LiteralResult& expected,
+            bool mayStop = false) {
+    if (mayStop && got.status == ReplaceStatus::Stopped) {
+        check(got.text.empty());
+        return;
+    }
+    check(got.status != ReplaceStatus::Stopped);
+    check((got.status == ReplaceStatus::TooLarge) == expected.tooLarge);
+    check(got.text.bytes() == expected.text);
+}
+
+}  // namespace
+
+// Input: options, find, NUL, replacement, NUL, text.
+// Options: bits 0-1 the bound (small ones make TooLarge reachable), bits 2-7 the tuning.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::Input input = fuzz::splitInput(data, size, 3);
+    const Text find(input.field(0));
+    const Text replacement(input.field(1));
+    const Text text(input.field(2));
+    if (find.size() > 16 || replacement.size() > 32 || text.size() > 512) {
+        return 0;  // the literal rule is quadratic: keep each run short
+    }
+    static constexpr std::size_t kBounds[] = {4096, 64, 600, 0};
+    std::size_t bound = kBounds[input.options & 3];
+    if (bound == 0) {
+        bound = text.size() + 7;
+    }
+    const reference::LiteralResult expected =
+        reference::literalProgressiveReplace(text, find, replacement, bound);
+
+    agrees(progressiveReplace(text, find, replacement, {}, bound), expected);
+    agrees(detail::progressiveReplaceGeneral(text, find, replacement, {}, bound), expected);
+    const unsigned t = input.options >> 2;
+    const detail::CascadeTuning tiny{1 + (t & 7), 1 + (t >> 3), 1 + ((t * 5) & 7)};
+    agrees(detail::progressiveReplaceGeneral(text, find, replacement, {}, bound, tiny), expected);
+
+    // A checkpoint that says stop after a few calls.
+    int calls = 0;
+    const int stopAfter = static_cast<int>(t & 3);
+    const ReplaceCheckpoint stopSoon = [&] { return ++calls <= stopAfter; };
+    agrees(detail::progressiveReplaceGeneral(text, find, replacement, stopSoon, bound, tiny),
+           expected, true);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// unscrambleText on arbitrary bytes: never crashes, never gives more bytes than it was
+// handed, reports a mismatch only with an empty result; and scrambling then unscrambling
+// under a usable pass phrase gives the plain text back.
+#include <cstdlib>
+
+#include "FuzzInput.h"
+#include "text/Scrambler.h"
+#include "text/Text.h"
+
+using namespace vorlane;
+
+namespace {
+
+// Pass phrases the format can carry: two bytes or more (shorter marked texts are only
+// reversed), no "*" (the separator) and no outer spaces (the tail is compared trimmed).
+bool usablePass(std::string_view pass) {
+    return pass.size() >= 2 && pass.find('*') == std::string_view::npos && pass.front() != ' ' &&
+           pass.back() != ' ';
+}
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+// Input: options, pass phrase, NUL, bytes. Options bit 0/1 pick the pass phrase: the
+// input's, the one for files or the caption's.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::Input input = fuzz::splitInput(data, size, 2);
+    std::string_view pass = input.field(0);
+    if ((input.options & 3) == 1) {
+        pass = filePass;
+    } else if ((input.options & 3) == 2) {
+        pass = captionPass;
+    }
+    const std::string_view bytes = input.field(1);
+    const Text asText(bytes);
+
+    const UnscrambleResult checked = unscrambleChecked(bytes, pass);
+    check(checked.text.size() <= asText.size());
+    check(!checked.mismatch || checked.text.empty());
+    check(unscrambleText(bytes, pass) == checked.text);
+
+    const Text passText(pass);
+    if (usablePass(passText) && asText.size() <= 4096) {
+        const Text scrambled = scrambleText(asText, passText);
+        const UnscrambleResult back = unscrambleChecked(scrambled, passText);
+        check(!back.mismatch);
+        check(back.text == asText);
+    }
+    return 0;
+}
