@@ -124,7 +124,9 @@ GbkEncodeResult encodeGbk(std::u16string_view characters) {
         result.ok = false;
         result.badIndex = i;
         result.badCharacter = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < characters.size()) {
+        // A high surrogate names a character only together with a low one after it.
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < characters.size() &&
+            characters[i + 1] >= 0xDC00 && characters[i + 1] <= 0xDFFF) {
             const char16_t low = characters[i + 1];
             result.badCharacter = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }

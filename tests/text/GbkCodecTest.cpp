@@ -58,6 +58,10 @@ TEST(GbkCodecTest, CharactersOutsideGbkAreRefused) {
         {u"한", 0, U'한'},
         {std::u16string(1, char16_t(0xF741)), 0, 0xF741},  // escape of a byte below 0x80
         {std::u16string(1, char16_t(0)), 0, 0},
+        // Unpaired surrogates are named as themselves, not mixed with their neighbour.
+        {u"a" + std::u16string{char16_t(0xD800), u'\xCD96'}, 1, 0xD800},
+        {std::u16string{char16_t(0xD83D), u'x'}, 0, 0xD83D},
+        {std::u16string(1, char16_t(0xDE00)), 0, 0xDE00},
     };
     for (const Row& row : rows) {
         const GbkEncodeResult result = encodeGbk(row.input);
