@@ -20,6 +20,10 @@ LineResult parseLine(std::string_view line) {
         if (byte >= 0x80) {
             side->push_back(line[i]);
             if (i + 1 < line.size()) {
+                if (line[i + 1] == '\0') {
+                    // Refused like any other NUL, not kept to cut the pair short later.
+                    return {false, "含有 NUL 字节", {}, {}};
+                }
                 side->push_back(line[++i]);
             }
             continue;

@@ -196,9 +196,14 @@ TEST(PairsFileTest, EscapesLineEndsAndGbkTrailBackslashes) {
     EXPECT_EQ(parsed.pairs[1].replacement, Text("x\ny\r"));
 
     const struct {
-        const char* bytes;
+        std::string_view bytes;
         int line;
-    } bad[] = {{"a\tb\n\tb\n", 2}, {"a\\q\tb", 1}, {"x\ty\nx\ty\nab\n", 3}, {"a\tb\\", 1}};
+    } bad[] = {{"a\tb\n\tb\n", 2},
+               {"a\\q\tb", 1},
+               {"x\ty\nx\ty\nab\n", 3},
+               {"a\tb\\", 1},
+               // A NUL is refused after a lead byte too, not left to cut the pair short.
+               {std::string_view("x\ty\nba\xFF\0\tb\n", 11), 2}};
     for (const auto& row : bad) {
         const PairsFileResult result = parsePairsFile(row.bytes);
         EXPECT_FALSE(result.ok) << row.bytes;
