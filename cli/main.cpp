@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <mutex>
@@ -429,25 +430,22 @@ int main(int argc, char** argv) {
     if (!args.problem.empty()) {
         return usage(args.problem);
     }
-    if (command == "progressive")
-        return commandProgressive(args);
-    if (command == "scramble")
-        return commandScramble(args, true);
-    if (command == "unscramble")
-        return commandScramble(args, false);
-    if (command == "extract")
-        return commandExtract(args);
-    if (command == "front")
-        return commandFront(args);
-    if (command == "replace")
-        return commandReplace(args);
-    if (command == "merge")
-        return commandMerge(args);
-    if (command == "encrypt")
-        return commandCrypt(args, true);
-    if (command == "decrypt")
-        return commandCrypt(args, false);
-    if (command == "scan")
-        return commandScan(args);
+    const std::pair<const char*, std::function<int()>> commands[] = {
+        {"progressive", [&] { return commandProgressive(args); }},
+        {"scramble", [&] { return commandScramble(args, true); }},
+        {"unscramble", [&] { return commandScramble(args, false); }},
+        {"extract", [&] { return commandExtract(args); }},
+        {"front", [&] { return commandFront(args); }},
+        {"replace", [&] { return commandReplace(args); }},
+        {"merge", [&] { return commandMerge(args); }},
+        {"encrypt", [&] { return commandCrypt(args, true); }},
+        {"decrypt", [&] { return commandCrypt(args, false); }},
+        {"scan", [&] { return commandScan(args); }},
+    };
+    for (const auto& [name, run] : commands) {
+        if (command == name) {
+            return run();
+        }
+    }
     return usage("unknown command " + command);
 }

@@ -1,7 +1,5 @@
 #include "MergeJob.h"
 
-#include <pthread.h>
-
 #include <QPushButton>
 
 #include "SaveName.h"
@@ -38,28 +36,21 @@ void MergeJob::startMergeJob() {
         return;
     }
     startButton_->setEnabled(false);
-    control_.reset();
-    worker_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "vorlane-merge");
-        mergeJobWorker();
-    });
+    worker_.start("vorlane-merge", [this] { mergeJobWorker(); });
 }
 
 void MergeJob::togglePauseMergeJob() {
     if (pauseButton_->text() == utf8(kPauseCaption)) {
-        control_.pause();
+        worker_.pause();
         pauseButton_->setText(utf8(kContinueCaption));
     } else {
-        control_.resume();
+        worker_.resume();
         pauseButton_->setText(utf8(kPauseCaption));
     }
 }
 
 void MergeJob::shutdown() {
-    control_.stop();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    worker_.stopAndJoin();
 }
 
 Text MergeJob::mergedText() const {
@@ -88,7 +79,7 @@ void MergeJob::mergeJobWorker() {
         Qt::QueuedConnection);
     const int count = files_->entryCount();
     for (int index = 0; index < count; ++index) {
-        if (!control_.checkpoint()) {
+        if (!worker_.checkpoint()) {
             return;  // the window is closing
         }
         const Text path = files_->entryText(index);
@@ -108,9 +99,7 @@ void MergeJob::mergeJobWorker() {
 }
 
 void MergeJob::finishOnWindowThread() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    worker_.join();
     QString message = QStringLiteral("合并完成！请保存出去！");
     if (!unreadable_.isEmpty()) {
         QStringList shown = unreadable_.mid(0, kListedProblems);

@@ -4,7 +4,6 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "WorkerControl.h"
 #include "text/Text.h"
@@ -28,7 +27,7 @@ class MergeJob : public QObject {
     void togglePauseMergeJob();
     void saveMergedText();
 
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return worker_.running(); }
     void shutdown();
     // The merged text so far: the text before or after a whole file, never part of one.
     Text mergedText() const;
@@ -46,8 +45,7 @@ class MergeJob : public QObject {
     QPushButton* startButton_;
     QPushButton* pauseButton_;
 
-    std::thread worker_;
-    WorkerControl control_;
+    WorkerControl worker_;
     mutable std::mutex mergedMutex_;
     std::string merged_;  // grows in place: linear in the total size
     QStringList unreadable_;

@@ -2,8 +2,6 @@
 
 #include "ReplaceCore.h"
 
-#include <pthread.h>
-
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,32 +51,25 @@ void ReplaceJob::startReplaceJob() {
         return;
     }
     startButton_->setEnabled(false);
-    control_.reset();
-    worker_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "vorlane-replace");
-        replaceJobWorker();
-    });
+    worker_.start("vorlane-replace", [this] { replaceJobWorker(); });
 }
 
 void ReplaceJob::togglePauseReplaceJob() {
     if (pauseButton_->text() == utf8(kPauseCaption)) {
         pauseButton_->setText(utf8(kContinueCaption));
-        control_.pause();
+        worker_.pause();
     } else {
         pauseButton_->setText(utf8(kPauseCaption));
-        control_.resume();
+        worker_.resume();
     }
 }
 
 void ReplaceJob::stopReplaceJob() {
-    control_.stop();
+    worker_.stop();
 }
 
 void ReplaceJob::shutdown() {
-    control_.stop();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    worker_.stopAndJoin();
 }
 
 void ReplaceJob::showProgress(ProgressBar* bar, QLabel* label, int maximum, int position) {
@@ -112,7 +103,7 @@ void ReplaceJob::replaceJobWorker() {
     const int fileMaximum = finds_->entryCount();
     showProgress(fileBar_, nullptr, fileMaximum, 0);
 
-    const ReplaceCheckpoint checkpoint = [this] { return control_.checkpoint(); };
+    const ReplaceCheckpoint checkpoint = [this] { return worker_.checkpoint(); };
     // The pairs are read live: their number when a file starts, each pair when applied.
     const PairSource pairs{[this] { return finds_->entryCount(); },
                            [this](int index) {
@@ -126,7 +117,7 @@ void ReplaceJob::replaceJobWorker() {
     bool stopped = false;
     const int fileCount = files_->entryCount();
     for (int fileCounter = 1; fileCounter <= fileCount; ++fileCounter) {
-        if (!control_.checkpoint()) {
+        if (!worker_.checkpoint()) {
             stopped = true;
             break;
         }
@@ -186,9 +177,7 @@ QString ReplaceJob::completionMessage() const {
 }
 
 void ReplaceJob::finishOnWindowThread(bool stopped) {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    worker_.join();
     if (!stopped) {
         dialogs().message(completionMessage());
     }

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "WorkerControl.h"
@@ -33,7 +32,7 @@ class ReplaceJob : public QObject {
     void togglePauseReplaceJob();
     void stopReplaceJob();
 
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return worker_.running(); }
     // Stops a running worker and waits for it to end.
     void shutdown();
     // The text of the file processed last (the job's working text).
@@ -69,8 +68,7 @@ class ReplaceJob : public QObject {
     QPushButton* startButton_;
     QPushButton* pauseButton_;
 
-    std::thread worker_;
-    WorkerControl control_;
+    WorkerControl worker_;
 
     // Job state, owned by the worker while it runs.
     int pairIndex_ = 0;

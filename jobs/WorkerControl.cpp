@@ -1,6 +1,31 @@
 #include "WorkerControl.h"
 
+#include <pthread.h>
+
 namespace vorlane {
+
+bool WorkerControl::start(const char* name, std::function<void()> body) {
+    if (running()) {
+        return false;
+    }
+    reset();
+    thread_ = std::thread([name, body = std::move(body)] {
+        pthread_setname_np(pthread_self(), name);
+        body();
+    });
+    return true;
+}
+
+void WorkerControl::join() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void WorkerControl::stopAndJoin() {
+    stop();
+    join();
+}
 
 void WorkerControl::reset() {
     std::lock_guard lock(mutex_);

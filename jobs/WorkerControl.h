@@ -2,24 +2,37 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace vorlane {
 
-// Pause and stop for one worker thread. The window thread sets them; the worker calls
-// checkpoint() between files, between pairs and inside long loops. A paused worker
-// waits inside checkpoint(); a stopped one gets false and returns.
+// One worker thread with its pause and stop. The window thread starts, pauses, resumes,
+// stops and joins it; the worker calls checkpoint() between files, between pairs and
+// inside long loops. A paused worker waits inside checkpoint(); a stopped one gets false
+// and returns. Never more than one thread at a time.
 class WorkerControl {
   public:
-    void reset();
+    ~WorkerControl() { stopAndJoin(); }
+
+    // Starts `body` on a new thread named `name`, not paused, unless one is running.
+    bool start(const char* name, std::function<void()> body);
+    bool running() const { return thread_.joinable(); }
+    // Waits for a thread that has finished (or is about to) to end.
+    void join();
+    void stopAndJoin();
+
     void pause();
     void resume();
     void stop();
-    bool stopped() const { return stop_.load(std::memory_order_relaxed); }
     // False once stop() was called; waits while paused.
     bool checkpoint();
 
   private:
+    void reset();
+
+    std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
     std::mutex mutex_;
