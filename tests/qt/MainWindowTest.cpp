@@ -11,22 +11,13 @@
 #include <QtTest>
 
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/TabControl.h"
 #include "files/Controls.h"
 #include "files/ListBox.h"
 
 using namespace vorlane;
-
-namespace {
-QStringList entriesOf(ListBox* list) {
-    QStringList shown;
-    for (int i = 0; i < list->entryCount(); ++i) {
-        shown << QString::fromStdString(std::string(list->entryText(i).view()));
-    }
-    return shown;
-}
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
