@@ -216,20 +216,22 @@ done
 DISPLAY=:$(head -1 "$work/display")
 export DISPLAY
 
+# The ordinary user must reach a home of their own inside the work folder.
+chmod 755 "$work"
 nobody_home=$work/nobody
 mkdir -p "$nobody_home/portable"
 chown -R nobody:nogroup "$nobody_home"
 chmod 700 "$nobody_home"
-# run_window USER PROGRAM: starts the window and waits until it shows; sets $window_pid
-# and $window_id.
+# run_window NAME USER PROGRAM: starts the window, its output into $out/NAME.log, and
+# waits until it shows; sets $window_pid and $window_id.
 run_window() {
-    local user=$1 program=$2
+    local log=$out/$1.log user=$2 program=$3
     if [ "$user" = root ]; then
-        env HOME="$work" XDG_RUNTIME_DIR="$work" "$program" >"$work/window.log" 2>&1 &
+        env HOME="$work" XDG_RUNTIME_DIR="$work" "$program" >"$log" 2>&1 &
     else
         setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LANG=C.UTF-8 HOME="$nobody_home" \
-            XDG_RUNTIME_DIR="$nobody_home" "$program" >"$work/window.log" 2>&1 &
+            XDG_RUNTIME_DIR="$nobody_home" "$program" >"$log" 2>&1 &
     fi
     window_pid=$!
     started+=("$window_pid")
@@ -262,7 +264,7 @@ press_encrypt_start() {
 shown_windows() { xdotool search --onlyvisible --classname vorlane 2>/dev/null | wc -l; }
 
 # As root: starts, skins itself, removes its skin file again, leaves the package intact.
-check "the window shows as root" run_window root /usr/bin/vorlane
+check "the window shows as root" run_window root root /usr/bin/vorlane
 check "the window keeps running as root" stays_up
 import -window root "$out/root.png"
 stop_window
@@ -270,7 +272,7 @@ check "a run as root leaves no skinh.she in /usr/bin" test ! -e /usr/bin/skinh.s
 check "dpkg --verify vorlane after a run as root" dpkg --verify vorlane
 
 # As nobody from /usr/bin: it cannot write beside itself.
-check "the window shows for a user who cannot write /usr/bin" run_window nobody /usr/bin/vorlane
+check "the window shows for a user who cannot write /usr/bin" run_window unwritable nobody /usr/bin/vorlane
 check "the window keeps running for that user" stays_up
 press_encrypt_start
 import -window root "$out/unwritable-encrypt.png"
@@ -284,7 +286,7 @@ stop_window
 cp /usr/bin/vorlane "$nobody_home/portable/vorlane"
 chown nobody:nogroup "$nobody_home/portable/vorlane"
 check "the window shows from the user's own folder" \
-    run_window nobody "$nobody_home/portable/vorlane"
+    run_window portable nobody "$nobody_home/portable/vorlane"
 check "the window keeps running from the user's own folder" stays_up
 check "it writes the same skin library that the package ships" \
     cmp "$nobody_home/portable/pifu.dll" /usr/bin/pifu.dll
@@ -312,7 +314,9 @@ if [ $fresh = yes ]; then
     if debootstrap --variant=minbase bookworm "$chroot_dir" "$mirror" >"$work/debootstrap.log" 2>&1; then
         pass "debootstrap a minimal Debian 12"
         cp "$deb" "$chroot_dir/tmp/"
+        cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
         mount -t proc proc "$chroot_dir/proc"
+        check "apt-get update there" chroot "$chroot_dir" apt-get update -q
         check "apt-get installs the .deb on a fresh Debian 12 (no recommended packages)" \
             chroot "$chroot_dir" env DEBIAN_FRONTEND=noninteractive \
             apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" xvfb xauth
