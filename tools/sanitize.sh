@@ -7,6 +7,8 @@
 #         while a job runs, the command line's parallel replace), in build-tsan/.
 # Qt's own libraries are not instrumented; the few reports that come from inside them are
 # silenced in tools/sanitizers/, each with its reason.
+# The tests run one at a time: a sanitizer slows them several times over, and some window
+# tests measure layouts that a second busy process can disturb.
 # Usage: tools/sanitize.sh [asan|tsan|all]   (VORLANE_JOBS sets the build's parallelism)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +39,7 @@ run_asan() {
         export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
         export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-        ctest --output-on-failure -j"$jobs" --timeout 900
+        ctest --output-on-failure --timeout 900
     )
     echo "asan: build $((built - start)) s, tests $((SECONDS - built)) s"
 }
@@ -50,10 +52,10 @@ run_tsan() {
     local built=$SECONDS
     (
         cd "$dir"
-        export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+        export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
         local pattern
         pattern="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
-        ctest --output-on-failure -j"$jobs" --timeout 900 -R "$pattern"
+        ctest --output-on-failure --timeout 900 -R "$pattern"
     )
     echo "tsan: build $((built - start)) s, tests $((SECONDS - built)) s"
 }
