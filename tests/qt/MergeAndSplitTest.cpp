@@ -98,8 +98,13 @@ class MergeAndSplitTest : public QObject {
         w.click("按钮17");
         const std::size_t saved = readBytes(path("partial.txt")).size();
         QCOMPARE(saved % chunk.size(), 0u);
+        // The pause takes hold between files: the file being read when it came may still
+        // be added, nothing after it.
         QTest::qWait(50);
-        QCOMPARE(job->mergedText().size(), saved);  // paused: nothing more was merged
+        const std::size_t held = job->mergedText().size();
+        QVERIFY(held - saved <= chunk.size());
+        QTest::qWait(50);
+        QCOMPARE(job->mergedText().size(), held);  // paused: nothing more was merged
         w.click("按钮16");
         QCOMPARE(w.find<QPushButton>("按钮16")->text(), QStringLiteral("停止合并"));
         QVERIFY(done.wait(20000));
