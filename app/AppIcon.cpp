@@ -36,11 +36,10 @@ QImage drawAppIcon(int size) {
 
     // Lines of text.
     painter.setPen(QPen(QColor(255, 255, 255, 235), 1.6, Qt::SolidLine, Qt::RoundCap));
-    const int widths[] = {10, 15, 17, 12, 17, 9};
+    const int widths[] = {10, 14, 15, 12, 15, 9};
     for (int line = 0; line < 6; ++line) {
         const double y = 11.5 + line * 3.2;
-        const double start = line == 0 ? 9.5 : 9.5;
-        painter.drawLine(QPointF(start, y), QPointF(start + widths[line], y));
+        painter.drawLine(QPointF(9.5, y), QPointF(9.5 + widths[line], y));
     }
     painter.end();
     return image;
