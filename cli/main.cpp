@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <iostream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -94,9 +92,10 @@ std::optional<std::string> fromHex(std::string_view hex) {
     return bytes;
 }
 
+// Read in large blocks through the same path as files (a pipe or a redirected file),
+// stopping at the first NUL.
 Text readStandardInput() {
-    std::string bytes(std::istreambuf_iterator<char>(std::cin), {});
-    return Text(std::move(bytes));
+    return readFileText("/dev/stdin").text;
 }
 
 bool writeStandardOutput(std::string_view bytes) {
