@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -275,6 +276,7 @@ class SkinAndSoundTest : public QObject {
     // the colours the layout gives the labels.
     void skinKeepsTheLayout() {
         WindowFixture fixture;
+        fixture.find<QTimer>("时钟1")->stop();  // the greeting must not scroll in between
         QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
         qApp->setStyleSheet(QString());
         QCoreApplication::processEvents();
