@@ -1,9 +1,5 @@
 #include "Dialogs.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-
 namespace vorlane {
 
 namespace {
@@ -35,16 +31,6 @@ Dialogs& dialogs() {
 
 void installDialogs(std::unique_ptr<Dialogs> implementation) {
     installed() = implementation ? std::move(implementation) : std::make_unique<NoDialogs>();
-}
-
-void postMessage(const QString& text) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread()) {
-        dialogs().message(text);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app, [text] { dialogs().message(text); }, Qt::QueuedConnection);
 }
 
 }  // namespace vorlane

@@ -34,8 +34,4 @@ class Dialogs {
 Dialogs& dialogs();
 void installDialogs(std::unique_ptr<Dialogs> implementation);
 
-// Shows a message from any thread: on the window thread at once, from a worker by a
-// queued call that the worker does not wait for.
-void postMessage(const QString& text);
-
 }  // namespace vorlane

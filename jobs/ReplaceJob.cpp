@@ -73,13 +73,14 @@ void ReplaceJob::shutdown() {
 }
 
 void ReplaceJob::showProgress(ProgressBar* bar, QLabel* label, int maximum, int position) {
-    const QString caption = label != nullptr ? percentLabel(position, maximum) : QString();
+    // Only plain numbers cross to the window thread; the caption is made there.
     QMetaObject::invokeMethod(
         this,
-        [this, bar, label, maximum, position, caption] {
+        [this, bar, label, maximum, position] {
             bar->setMaximumValue(maximum);
             bar->setPosition(position);
             if (label != nullptr) {
+                const QString caption = percentLabel(position, maximum);
                 label->setText(caption);
                 emit progressShown(label->objectName(), caption);
             }
