@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "SaveName.h"
+#include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/FilePickers.h"
@@ -24,7 +25,8 @@ MergeJob::MergeJob(QWidget* window)
       files_(control<ListBox>(window, "列表框3")->entries()),
       bar_(control<ProgressBar>(window, "进度条4")),
       startButton_(control<QPushButton>(window, "按钮15")),
-      pauseButton_(control<QPushButton>(window, "按钮16")) {}
+      pauseButton_(control<QPushButton>(window, "按钮16")),
+      queue_(new WindowQueue(this)) {}
 
 MergeJob::~MergeJob() {
     shutdown();
@@ -70,13 +72,10 @@ void MergeJob::mergeJobWorker() {
     }
     unreadable_.clear();
     const int maximum = files_->entryCount();
-    QMetaObject::invokeMethod(
-        this,
-        [this, maximum] {
-            bar_->setMaximumValue(maximum);
-            bar_->setPosition(0);
-        },
-        Qt::QueuedConnection);
+    queue_->post([this, maximum] {
+        bar_->setMaximumValue(maximum);
+        bar_->setPosition(0);
+    });
     const int count = files_->entryCount();
     for (int index = 0; index < count; ++index) {
         if (!worker_.checkpoint()) {
@@ -92,10 +91,9 @@ void MergeJob::mergeJobWorker() {
             std::lock_guard lock(mergedMutex_);
             merged_.append(input.text.view());
         }
-        QMetaObject::invokeMethod(
-            this, [this, index] { bar_->setPosition(index + 1); }, Qt::QueuedConnection);
+        queue_->post([this, index] { bar_->setPosition(index + 1); });
     }
-    QMetaObject::invokeMethod(this, &MergeJob::finishOnWindowThread, Qt::QueuedConnection);
+    queue_->post([this] { finishOnWindowThread(); });
 }
 
 void MergeJob::finishOnWindowThread() {

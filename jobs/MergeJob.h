@@ -13,6 +13,7 @@ class QPushButton;
 namespace vorlane {
 
 class EntryListModel;
+class WindowQueue;
 class ProgressBar;
 
 // The merge page: the listed files' contents back to back into one text on a worker
@@ -45,6 +46,7 @@ class MergeJob : public QObject {
     QPushButton* startButton_;
     QPushButton* pauseButton_;
 
+    WindowQueue* queue_;  // the worker's calls to the window thread
     WorkerControl worker_;
     mutable std::mutex mergedMutex_;
     std::string merged_;  // grows in place: linear in the total size

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "SaveName.h"
+#include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/ListBox.h"
@@ -38,7 +39,8 @@ ReplaceJob::ReplaceJob(QWidget* window)
       totalLabel_(control<QLabel>(window, "标签9")),
       fileLabel_(control<QLabel>(window, "标签10")),
       startButton_(control<QPushButton>(window, "按钮1")),
-      pauseButton_(control<QPushButton>(window, "按钮3")) {}
+      pauseButton_(control<QPushButton>(window, "按钮3")),
+      queue_(new WindowQueue(this)) {}
 
 ReplaceJob::~ReplaceJob() {
     shutdown();
@@ -74,28 +76,22 @@ void ReplaceJob::shutdown() {
 
 void ReplaceJob::showProgress(ProgressBar* bar, QLabel* label, int maximum, int position) {
     // Only plain numbers cross to the window thread; the caption is made there.
-    QMetaObject::invokeMethod(
-        this,
-        [this, bar, label, maximum, position] {
-            bar->setMaximumValue(maximum);
-            bar->setPosition(position);
-            if (label != nullptr) {
-                const QString caption = percentLabel(position, maximum);
-                label->setText(caption);
-                emit progressShown(label->objectName(), caption);
-            }
-        },
-        Qt::QueuedConnection);
+    queue_->post([this, bar, label, maximum, position] {
+        bar->setMaximumValue(maximum);
+        bar->setPosition(position);
+        if (label != nullptr) {
+            const QString caption = percentLabel(position, maximum);
+            label->setText(caption);
+            emit progressShown(label->objectName(), caption);
+        }
+    });
 }
 
 void ReplaceJob::replaceJobWorker() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            totalLabel_->clear();
-            fileLabel_->clear();
-        },
-        Qt::QueuedConnection);
+    queue_->post([this] {
+        totalLabel_->clear();
+        fileLabel_->clear();
+    });
     pairIndex_ = 0;
     fileIndex_ = 0;
     failures_.clear();
@@ -138,8 +134,7 @@ void ReplaceJob::replaceJobWorker() {
         recordProblems(inputPath, result);
         ++fileIndex_;
     }
-    QMetaObject::invokeMethod(
-        this, [this, stopped] { finishOnWindowThread(stopped); }, Qt::QueuedConnection);
+    queue_->post([this, stopped] { finishOnWindowThread(stopped); });
 }
 
 void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceResult& result) {

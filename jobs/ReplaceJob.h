@@ -15,6 +15,7 @@ class QPushButton;
 namespace vorlane {
 
 class EntryListModel;
+class WindowQueue;
 class ProgressBar;
 struct FileReplaceResult;
 
@@ -68,6 +69,7 @@ class ReplaceJob : public QObject {
     QPushButton* startButton_;
     QPushButton* pauseButton_;
 
+    WindowQueue* queue_;  // the worker's calls to the window thread
     WorkerControl worker_;
 
     // Job state, owned by the worker while it runs.
