@@ -40,20 +40,20 @@ QString captionText(const char* caption) {
     return text;
 }
 
-void setColours(QWidget* widget, const ControlSpec& spec) {
+void setColours(QWidget* widget, const ControlSpec& row) {
     QPalette palette = widget->palette();
-    if (spec.foreground.isValid()) {
-        palette.setColor(QPalette::WindowText, spec.foreground);
+    if (row.foreground.isValid()) {
+        palette.setColor(QPalette::WindowText, row.foreground);
     }
-    if (spec.background.isValid()) {
-        palette.setColor(QPalette::Window, spec.background);
+    if (row.background.isValid()) {
+        palette.setColor(QPalette::Window, row.background);
         widget->setAutoFillBackground(true);
     }
     widget->setPalette(palette);
 }
 
-QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
-    switch (spec.kind) {
+QWidget* makeControl(const ControlSpec& row, QWidget* parent) {
+    switch (row.kind) {
         case ControlKind::GroupBox: {
             auto* box = new QGroupBox(parent);
             box->setFlat(false);
@@ -62,14 +62,14 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
         case ControlKind::Panel:
             return new QWidget(parent);
         case ControlKind::Label: {
-            auto* label = new QLabel(captionText(spec.caption), parent);
+            auto* label = new QLabel(captionText(row.caption), parent);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return label;
         }
         case ControlKind::Button:
-            return new QPushButton(captionText(spec.caption), parent);
+            return new QPushButton(captionText(row.caption), parent);
         case ControlKind::LineEdit:
             return new GbkLineEdit(parent);
         case ControlKind::TextBox:
@@ -79,8 +79,8 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
         case ControlKind::TextList:
             return new ListBox(EntryListModel::Display::Gbk, parent);
         case ControlKind::Radio: {
-            auto* radio = new QRadioButton(captionText(spec.caption), parent);
-            radio->setChecked((spec.flags & kChecked) != 0);
+            auto* radio = new QRadioButton(captionText(row.caption), parent);
+            radio->setChecked((row.flags & kChecked) != 0);
             return radio;
         }
         case ControlKind::Progress:
@@ -139,26 +139,26 @@ void MainWindow::buildControls() {
     for (int i = 0; i < tabs_->count(); ++i) {
         byName_.insert(QStringLiteral("页:") + pageHeaders()[i], tabs_->page(i));
     }
-    for (const ControlSpec& spec : controlTable()) {
-        QWidget* parent = widget(spec.parent);
-        Q_ASSERT_X(parent != nullptr, spec.name, "parent must come first in the table");
-        if (spec.kind == ControlKind::Timer) {
+    for (const ControlSpec& row : controlTable()) {
+        QWidget* parent = widget(row.parent);
+        Q_ASSERT_X(parent != nullptr, row.name, "parent must come first in the table");
+        if (row.kind == ControlKind::Timer) {
             auto* timer = new QTimer(parent);
-            timer->setObjectName(QString::fromUtf8(spec.name));
-            timer->setInterval(spec.interval);
+            timer->setObjectName(QString::fromUtf8(row.name));
+            timer->setInterval(row.interval);
             timer->start();
             continue;
         }
-        QWidget* control = makeControl(spec, parent);
-        control->setObjectName(QString::fromUtf8(spec.name));
-        control->setGeometry(spec.left, spec.top, spec.width, spec.height);
-        if ((spec.flags & kBold12) != 0) {
+        QWidget* control = makeControl(row, parent);
+        control->setObjectName(QString::fromUtf8(row.name));
+        control->setGeometry(row.left, row.top, row.width, row.height);
+        if ((row.flags & kBold12) != 0) {
             control->setFont(songtiFont(12, true));
-        } else if ((spec.flags & kBold16) != 0) {
+        } else if ((row.flags & kBold16) != 0) {
             control->setFont(songtiFont(16, true));
         }
-        setColours(control, spec);
-        control->setVisible((spec.flags & kHidden) == 0);
+        setColours(control, row);
+        control->setVisible((row.flags & kHidden) == 0);
         byName_.insert(control->objectName(), control);
     }
 }

@@ -139,9 +139,9 @@ struct ControlLook {
 
 QMap<QString, ControlLook> looksOf(QWidget* window) {
     QStringList names = {QStringLiteral("分组框3"), QStringLiteral("选择夹1")};
-    for (const ControlSpec& spec : controlTable()) {
-        if (spec.kind != ControlKind::Timer) {
-            names << QString::fromUtf8(spec.name);
+    for (const ControlSpec& row : controlTable()) {
+        if (row.kind != ControlKind::Timer) {
+            names << QString::fromUtf8(row.name);
         }
     }
     QMap<QString, ControlLook> looks;
