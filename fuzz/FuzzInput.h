@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,13 @@
 // bytes. A NUL is what cuts every Text, so no field can carry one anyway, and corpus
 // files stay easy to write by hand (printf 'O find\0replacement\0text').
 namespace vorlane::fuzz {
+
+// A broken promise ends the run so the fuzzer keeps the input.
+inline void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
 
 struct Input {
     unsigned char options = 0;

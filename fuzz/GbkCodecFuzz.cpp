@@ -10,15 +10,7 @@
 
 using namespace vorlane;
 
-namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
+using fuzz::check;
 
 // Input: options, then bytes. Options bit 0 clear: the bytes are GBK text; set: they are
 // UTF-16 units (little-endian pairs) typed into an edit box.

@@ -4,17 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "PairsFile.h"
 
 using namespace vorlane;
+using fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // One side of a line, walked character by character as the parser walks it.
 std::string escaped(std::string_view side) {

@@ -9,14 +9,9 @@
 #include "text/Text.h"
 
 using namespace vorlane;
+using fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 void agrees(const ReplaceResult& got, const reference::LiteralResult& expected,
             bool mayStop = false) {

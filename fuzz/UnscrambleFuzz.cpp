@@ -8,6 +8,7 @@
 #include "text/Text.h"
 
 using namespace vorlane;
+using fuzz::check;
 
 namespace {
 
@@ -16,12 +17,6 @@ namespace {
 bool usablePass(std::string_view pass) {
     return pass.size() >= 2 && pass.find('*') == std::string_view::npos && pass.front() != ' ' &&
            pass.back() != ' ';
-}
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
 }
 
 }  // namespace

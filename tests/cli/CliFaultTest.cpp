@@ -13,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/TestFiles.h"
 #include "tests/faults/SmallDisk.h"
 
 namespace fs = std::filesystem;
 using vorlane::faults::SmallDisk;
+
+using vorlane::testing::slurp;
+using vorlane::testing::spit;
 
 namespace {
 
@@ -24,15 +28,6 @@ struct CliRun {
     int status;
     std::string err;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Runs vorlane-cli in `dir`; its standard error goes to a file outside `dir`, which may be
 // full or read-only. `fileSizeLimit` (bytes, 0 for none) is set for the run only.

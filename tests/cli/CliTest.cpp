@@ -9,10 +9,14 @@
 #include <string>
 
 #include "PairsFile.h"
+#include "tests/TestFiles.h"
 #include "text/Scrambler.h"
 
 namespace fs = std::filesystem;
 using namespace vorlane;
+
+using vorlane::testing::slurp;
+using vorlane::testing::spit;
 
 namespace {
 
@@ -21,15 +25,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class CliTest : public ::testing::Test {
   protected:

@@ -9,22 +9,17 @@
 #include <fstream>
 #include <string>
 
+#include "tests/TestFiles.h"
 #include "tests/faults/SmallDisk.h"
 #include "text/FileIo.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
 
+using vorlane::testing::slurp;
+using vorlane::testing::spit;
+
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::size_t entries(const std::string& folder) {
     return static_cast<std::size_t>(

@@ -1,3 +1,4 @@
+#include "tests/TestFiles.h"
 #include "text/FileIo.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 
 using namespace vorlane;
 namespace fs = std::filesystem;
+
+using vorlane::testing::slurp;
+using vorlane::testing::spit;
 
 namespace {
 
@@ -26,15 +30,6 @@ class TempFolder {
   private:
     fs::path path_;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 }  // namespace
 
