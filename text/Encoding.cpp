@@ -1,0 +1,305 @@
+#include "Encoding.h"
+
+#include <cstring>
+
+#include "ByteSearch.h"
+
+namespace vorlane {
+
+namespace {
+
+bool isContinuation(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+unsigned char byteAt(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]);
+}
+
+// True when `bytes` is a proper beginning of a well-formed UTF-8 sequence, so that the
+// bytes after it decide whether it is one character or several.
+bool utf8NeedsMore(std::string_view bytes) {
+    const auto lead = byteAt(bytes, 0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (bytes.size() >= length) {
+        return false;
+    }
+    if (bytes.size() >= 2 && (byteAt(bytes, 1) < low || byteAt(bytes, 1) > high)) {
+        return false;
+    }
+    for (std::size_t k = 2; k < bytes.size(); ++k) {
+        if (!isContinuation(byteAt(bytes, k))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isGb18030FourByteStart(std::string_view bytes) {
+    return bytes.size() >= 2 && byteAt(bytes, 0) >= 0x81 && byteAt(bytes, 0) <= 0xFE &&
+           byteAt(bytes, 1) >= 0x30 && byteAt(bytes, 1) <= 0x39;
+}
+
+// The start of the last character of `text` by its own walk (text not empty).
+std::size_t lastCharacterStart(Encoding encoding, std::string_view text) {
+    std::size_t at = 0;
+    std::size_t last = 0;
+    while (at < text.size()) {
+        last = at;
+        at += characterLength(encoding, text, at);
+    }
+    return last;
+}
+
+}  // namespace
+
+std::string_view encodingName(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Gbk:
+            return "gbk";
+        case Encoding::Gb18030:
+            return "gb18030";
+        case Encoding::Utf8:
+            return "utf-8";
+    }
+    return "gbk";
+}
+
+std::optional<Encoding> encodingFromName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (lower == "gbk") {
+        return Encoding::Gbk;
+    }
+    if (lower == "gb18030") {
+        return Encoding::Gb18030;
+    }
+    if (lower == "utf-8" || lower == "utf8") {
+        return Encoding::Utf8;
+    }
+    return std::nullopt;
+}
+
+std::size_t maxCharacterLength(Encoding encoding) {
+    return encoding == Encoding::Gbk ? 2 : 4;
+}
+
+std::size_t boundaryAtOrAfter(Encoding encoding, std::string_view text, std::size_t known,
+                              std::size_t x) {
+    if (x >= text.size()) {
+        return text.size();
+    }
+    switch (encoding) {
+        case Encoding::Gbk: {
+            // A byte below 0x80 ends a character, alone or as a trail byte; in the run of
+            // high bytes after it, characters are pairs.
+            std::size_t run = x;
+            while (run > known && byteAt(text, run - 1) >= 0x80) {
+                --run;
+            }
+            return ((x - run) % 2 == 0) ? x : x + 1;
+        }
+        case Encoding::Utf8: {
+            // Any byte that is not a continuation byte starts a character; a continuation
+            // byte is inside a character only when a sequence that starts at most three
+            // bytes back covers it.
+            if (!isContinuation(byteAt(text, x))) {
+                return x;
+            }
+            const std::size_t stop = (x - known) > 3 ? x - 3 : known;
+            for (std::size_t p = x; p > stop;) {
+                --p;
+                if (!isContinuation(byteAt(text, p))) {
+                    const std::size_t end = p + characterLength(encoding, text, p);
+                    return end > x ? end : x;
+                }
+            }
+            return x;
+        }
+        case Encoding::Gb18030: {
+            std::size_t at = x;
+            while (at > known && !endsEveryCharacter(encoding, byteAt(text, at - 1))) {
+                --at;
+            }
+            while (at < x) {
+                at += characterLength(encoding, text, at);
+            }
+            return at;
+        }
+    }
+    return x;
+}
+
+std::size_t findWhole(Encoding encoding, std::string_view text, std::string_view needle,
+                      std::size_t from, std::size_t lastStart) {
+    const std::size_t m = needle.size();
+    if (m == 0 || m > text.size()) {
+        return std::string_view::npos;
+    }
+    lastStart = std::min(lastStart, text.size() - m);
+    std::size_t known = from;  // a boundary; every boundary before it is behind us
+    while (known <= lastStart) {
+        const char* hit = findBytes(text.data() + known, lastStart + m - known, needle);
+        if (hit == nullptr) {
+            return std::string_view::npos;
+        }
+        const auto at = static_cast<std::size_t>(hit - text.data());
+        const std::size_t start = boundaryAtOrAfter(encoding, text, known, at);
+        if (start != at) {
+            known = start;  // every start before it is inside a character
+            continue;
+        }
+        std::size_t end = at;
+        while (end < at + m) {
+            end += characterLength(encoding, text, end);
+        }
+        if (end == at + m) {
+            return at;
+        }
+        known = at + characterLength(encoding, text, at);
+    }
+    return std::string_view::npos;
+}
+
+bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view replacement) {
+    if (replacement.empty()) {
+        // In gbk a character's length hangs on its first byte only, so the characters on
+        // both sides of a removed occurrence stay as they were; the others look ahead.
+        return encoding == Encoding::Gbk;
+    }
+    const std::size_t last = lastCharacterStart(encoding, replacement);
+    const std::string_view tail = replacement.substr(last);
+    switch (encoding) {
+        case Encoding::Gbk:
+            return !(tail.size() == 1 && byteAt(tail, 0) >= 0x80);
+        case Encoding::Gb18030: {
+            // The character before an occurrence is a two-byte [81-FE][30-39] only when the
+            // occurrence does not itself begin like a four-byte character.
+            if (isGb18030FourByteStart(replacement) && !isGb18030FourByteStart(find)) {
+                return false;
+            }
+            const bool loneLead = tail.size() == 1 && byteAt(tail, 0) >= 0x80;
+            const bool mayGrow = tail.size() == 2 && isGb18030FourByteStart(tail);
+            return !loneLead && !mayGrow;
+        }
+        case Encoding::Utf8: {
+            if (isContinuation(byteAt(replacement, 0))) {
+                return false;
+            }
+            for (std::size_t k = 1; k <= 3 && k <= replacement.size(); ++k) {
+                const std::size_t at = replacement.size() - k;
+                if (at >= last && utf8NeedsMore(replacement.substr(at))) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t at = 0;
+    const std::size_t n = bytes.size();
+    while (at < n) {
+        // Eight ASCII bytes at a time where possible.
+        if (at + 8 <= n) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + at, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        if (byteAt(bytes, at) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = characterLength(Encoding::Utf8, bytes, at);
+        if (length == 1) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+Detection detectEncoding(std::string_view bytes, std::string_view rawStart) {
+    if (rawStart.empty()) {
+        rawStart = bytes.substr(0, 4);
+    }
+    Detection result;
+    auto startsWith = [&rawStart](std::string_view mark) {
+        return rawStart.substr(0, mark.size()) == mark;
+    };
+    using namespace std::string_view_literals;
+    if (startsWith("\x00\x00\xFE\xFF"sv) || startsWith("\xFF\xFE\x00\x00"sv)) {
+        result.refused = true;
+        result.problem = "这是 UTF-32 编码的文件，本程序只处理 GBK、GB18030 和 UTF-8 文本";
+        return result;
+    }
+    if (startsWith("\xFF\xFE"sv) || startsWith("\xFE\xFF"sv)) {
+        result.refused = true;
+        result.problem = "这是 UTF-16 编码的文件，本程序只处理 GBK、GB18030 和 UTF-8 文本";
+        return result;
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF"sv) {
+        result.encoding = Encoding::Utf8;
+        result.bomLength = 3;
+        return result;
+    }
+    bool multiByte = false;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            multiByte = true;
+            break;
+        }
+    }
+    if (!multiByte) {
+        return result;  // ASCII is the same in all three: taken as gbk
+    }
+    if (isValidUtf8(bytes)) {
+        result.encoding = Encoding::Utf8;
+        return result;
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = characterLength(Encoding::Gb18030, bytes, at);
+        if (length == 4) {
+            result.encoding = Encoding::Gb18030;
+            return result;
+        }
+        at += length;
+    }
+    return result;
+}
+
+Detection takeEncoding(std::string_view bytes, std::string_view rawStart,
+                       std::optional<Encoding> forced) {
+    Detection detected = detectEncoding(bytes, rawStart);
+    if (!forced || detected.refused) {
+        return detected;
+    }
+    Detection result;
+    result.encoding = *forced;
+    result.bomLength = (*forced == Encoding::Utf8) ? (detected.bomLength) : 0;
+    return result;
+}
+
+}  // namespace vorlane
