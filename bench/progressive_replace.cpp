@@ -574,7 +574,8 @@ int main(int argc, char** argv) {
         }
     }
     for (int k = 0; k < 2; ++k) {
-        const std::string once = vorlane::reference::replaceAllPass(texts[k], "ba", "ab");
+        const std::string once =
+            vorlane::reference::replaceAllPass(texts[k], "ba", "ab", vorlane::Encoding::Gbk);
         const std::string_view result = results[k].view();
         std::size_t differing = 0;
         for (std::size_t i = 0; i < std::min(once.size(), result.size()); ++i) {

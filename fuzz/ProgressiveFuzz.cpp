@@ -27,7 +27,8 @@ void agrees(const ReplaceResult& got, const reference::LiteralResult& expected,
 }  // namespace
 
 // Input: options, find, NUL, replacement, NUL, text.
-// Options: bits 0-1 the bound (small ones make TooLarge reachable), bits 2-7 the tuning.
+// Options: bits 0-1 the bound (small ones make TooLarge reachable), bits 2-7 the tuning;
+// the encoding is the tuning's value modulo 3.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::Input input = fuzz::splitInput(data, size, 3);
     const Text find(input.field(0));
@@ -41,20 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bound == 0) {
         bound = text.size() + 7;
     }
-    const reference::LiteralResult expected =
-        reference::literalProgressiveReplace(text, find, replacement, bound);
-
-    agrees(progressiveReplace(text, find, replacement, {}, bound), expected);
-    agrees(detail::progressiveReplaceGeneral(text, find, replacement, {}, bound), expected);
     const unsigned t = input.options >> 2;
+    static constexpr Encoding kEncodings[] = {Encoding::Gbk, Encoding::Gb18030, Encoding::Utf8};
+    const Encoding encoding = kEncodings[t % 3];
+    const reference::LiteralResult expected =
+        reference::literalProgressiveReplace(text, find, replacement, bound, encoding);
+
+    const ReplaceOptions options{.encoding = encoding, .bound = bound};
+    agrees(progressiveReplace(text, find, replacement, options), expected);
+    agrees(detail::progressiveReplaceGeneral(text, find, replacement, options), expected);
     const detail::CascadeTuning tiny{1 + (t & 7), 1 + (t >> 3), 1 + ((t * 5) & 7)};
-    agrees(detail::progressiveReplaceGeneral(text, find, replacement, {}, bound, tiny), expected);
+    agrees(detail::progressiveReplaceGeneral(text, find, replacement, options, tiny), expected);
 
     // A checkpoint that says stop after a few calls.
     int calls = 0;
     const int stopAfter = static_cast<int>(t & 3);
-    const ReplaceCheckpoint stopSoon = [&] { return ++calls <= stopAfter; };
-    agrees(detail::progressiveReplaceGeneral(text, find, replacement, stopSoon, bound, tiny),
-           expected, true);
+    ReplaceOptions stopping = options;
+    stopping.checkpoint = [&] { return ++calls <= stopAfter; };
+    agrees(detail::progressiveReplaceGeneral(text, find, replacement, stopping, tiny), expected,
+           true);
     return 0;
 }

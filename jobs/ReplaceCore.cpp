@@ -28,7 +28,8 @@ FileReplaceResult replaceFile(const std::string& inputPath,
             beforePair(index + 1, count);
         }
         const auto [find, replacement] = pairs.pairAt(index);
-        ReplaceResult replaced = progressiveReplace(text, find, replacement, checkpoint);
+        ReplaceResult replaced =
+            progressiveReplace(text, find, replacement, {.checkpoint = checkpoint});
         if (replaced.status == ReplaceStatus::Stopped) {
             result.outcome = Outcome::Stopped;
             return result;

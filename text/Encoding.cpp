@@ -1,5 +1,7 @@
 #include "Encoding.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "ByteSearch.h"
@@ -148,22 +150,24 @@ std::size_t boundaryAtOrAfter(Encoding encoding, std::string_view text, std::siz
 }
 
 std::size_t findWhole(Encoding encoding, std::string_view text, std::string_view needle,
-                      std::size_t from, std::size_t lastStart) {
+                      std::size_t from, std::size_t lastStart, std::size_t known) {
     const std::size_t m = needle.size();
     if (m == 0 || m > text.size()) {
         return std::string_view::npos;
     }
     lastStart = std::min(lastStart, text.size() - m);
-    std::size_t known = from;  // a boundary; every boundary before it is behind us
-    while (known <= lastStart) {
-        const char* hit = findBytes(text.data() + known, lastStart + m - known, needle);
+    if (known > from) {
+        known = from;
+    }
+    while (from <= lastStart) {
+        const char* hit = findBytes(text.data() + from, lastStart + m - from, needle);
         if (hit == nullptr) {
             return std::string_view::npos;
         }
         const auto at = static_cast<std::size_t>(hit - text.data());
         const std::size_t start = boundaryAtOrAfter(encoding, text, known, at);
         if (start != at) {
-            known = start;  // every start before it is inside a character
+            known = from = start;  // every start before it is inside a character
             continue;
         }
         std::size_t end = at;
@@ -173,7 +177,7 @@ std::size_t findWhole(Encoding encoding, std::string_view text, std::string_view
         if (end == at + m) {
             return at;
         }
-        known = at + characterLength(encoding, text, at);
+        known = from = at + characterLength(encoding, text, at);
     }
     return std::string_view::npos;
 }
@@ -184,8 +188,7 @@ bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view 
         // both sides of a removed occurrence stay as they were; the others look ahead.
         return encoding == Encoding::Gbk;
     }
-    const std::size_t last = lastCharacterStart(encoding, replacement);
-    const std::string_view tail = replacement.substr(last);
+    const std::string_view tail = replacement.substr(lastCharacterStart(encoding, replacement));
     switch (encoding) {
         case Encoding::Gbk:
             return !(tail.size() == 1 && byteAt(tail, 0) >= 0x80);
@@ -203,11 +206,14 @@ bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view 
             if (isContinuation(byteAt(replacement, 0))) {
                 return false;
             }
-            for (std::size_t k = 1; k <= 3 && k <= replacement.size(); ++k) {
-                const std::size_t at = replacement.size() - k;
-                if (at >= last && utf8NeedsMore(replacement.substr(at))) {
+            // A character among the last three bytes that a following byte could make
+            // longer: a lead byte whose sequence the end of the replacement cuts.
+            const std::size_t r = replacement.size();
+            for (std::size_t at = 0; at < r;) {
+                if (r - at <= 3 && utf8NeedsMore(replacement.substr(at))) {
                     return false;
                 }
+                at += characterLength(encoding, replacement, at);
             }
             return true;
         }

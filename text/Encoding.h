@@ -89,11 +89,13 @@ inline bool endsEveryCharacter(Encoding encoding, unsigned char byte) {
 std::size_t boundaryAtOrAfter(Encoding encoding, std::string_view text, std::size_t known,
                               std::size_t x);
 
-// The first occurrence of `needle` that starts at or after `from` (a boundary) and no
-// later than `lastStart`, and that starts and ends on boundaries of `text`; npos when
-// there is none. An occurrence may start inside a character but never counts then.
+// The first occurrence of `needle` that starts at or after `from` and no later than
+// `lastStart`, and that starts and ends on boundaries of `text`; npos when there is none.
+// `known` <= from is a boundary (npos: `from` itself is one). Bytes that match inside a
+// character, or across the join of two, are no occurrence.
 std::size_t findWhole(Encoding encoding, std::string_view text, std::string_view needle,
-                      std::size_t from = 0, std::size_t lastStart = std::string_view::npos);
+                      std::size_t from = 0, std::size_t lastStart = std::string_view::npos,
+                      std::size_t known = std::string_view::npos);
 
 // True when putting `replacement` in place of an occurrence of `find` that starts and
 // ends on boundaries can never move a boundary outside the replacement, whatever

@@ -8,30 +8,43 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "ByteSearch.h"
 
 // How the rule is computed fast.
 //
-// After a pass, every occurrence left in the buffer overlaps text that pass inserted:
-// an occurrence lying wholly in untouched text would have been found by the left-to-right
+// After a pass, every occurrence left in the buffer overlaps text that pass inserted or
+// has a start or end boundary that the pass created: an occurrence lying wholly in
+// untouched text between unchanged boundaries would have been found by the left-to-right
 // scan. Between passes the buffer only grows at its end. So a pass can only match at
 // positions near the last pass's insertions ("windows") or near the end ("the tail"),
 // and scanning just those positions, in order and carrying the scan position from one
 // window to the next, reproduces the whole-buffer scan exactly.
 //
+// Where boundaries can move. A replacement that keeps the boundaries around it
+// (keepsBoundaries: whole characters, in practice every pair typed as text) moves none
+// outside itself, and the buffer's end is always a boundary that later characters leave
+// alone; a window then covers the starts of occurrences that overlap the insertion, and
+// the tail only the occurrence that ends with the new character. Any other replacement
+// (a stray lead byte, a cut sequence) may re-pair the bytes around it: then the
+// boundaries can move anywhere between the sync points around the insertion, the
+// positions after a byte that ends every character (endsEveryCharacter: the walk starts
+// afresh there), so the window spans from the sync point before the insertion to the
+// first one after it, and the tail from the sync point before the new character.
+// Searching in a window starts its walk at a boundary: the window's first position when
+// that is known to be one, otherwise the sync point before it.
+//
 // Two paths:
 // - When no occurrence of find can ever overlap an inserted replacement
-//   (replacementCanCascade is false), the buffer is free of find after every pass, each
-//   pass only meets the newest bytes, and the greedy choices of the rule are those of one
-//   replace-all over the whole text: that is what runs.
+//   (replacementCanCascade is false) and the replacement keeps the boundaries, the buffer
+//   is free of find after every pass, each pass only meets the newest characters, and the
+//   greedy choices of the rule are those of one replace-all on boundaries over the whole
+//   text: that is what runs.
 // - Otherwise the buffer is kept in blocks of a few KiB (an edit far from the end moves
 //   one block, not the whole tail), positions are absolute (a pass edits left to right,
 //   so a running delta maps positions as the pass found them to positions now), and a
 //   window is kept for the next pass only if an occurrence is already complete in it.
-//   With no window left the buffer holds no occurrence, so input is copied in bulk up to
-//   the next occurrence found with a substring search.
+//   With no window left and boundaries that stay put, the buffer holds no occurrence, so
+//   input is copied in bulk up to the next occurrence found with a substring search.
 
 namespace vorlane {
 
@@ -39,59 +52,7 @@ namespace {
 
 constexpr std::size_t kCheckpointBytes = 8192;  // work between two checkpoint calls
 constexpr std::size_t kWindowSlack = 32;        // windows closer than this are merged
-
-// The first occurrence of `needle` in [haystack, haystack + length), or nullptr.
-// Needles of two bytes or more are found 16 positions at a time by comparing their first
-// and last bytes at once and checking the middle only where both agree: on Chinese text
-// the first byte alone (a common lead byte) stops a byte-wise search far too often.
-const char* findBytes(const char* haystack, std::size_t length, std::string_view needle) {
-    const std::size_t m = needle.size();
-    if (m > length) {
-        return nullptr;
-    }
-    if (m == 1) {
-        return static_cast<const char*>(std::memchr(haystack, needle[0], length));
-    }
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[m - 1]);
-    for (; at + m - 1 + 16 <= length; at += 16) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at));
-        const __m128i tail =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + at + m - 1));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
-        while (mask != 0) {
-            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-            if (m == 2 || std::memcmp(haystack + at + bit + 1, needle.data() + 1, m - 2) == 0) {
-                return haystack + at + bit;
-            }
-            mask &= mask - 1;
-        }
-    }
-#endif
-    return static_cast<const char*>(
-        ::memmem(haystack + at, length - at, needle.data(), needle.size()));
-}
-
-bool isLead(char byte) {
-    return static_cast<unsigned char>(byte) >= 0x80;
-}
-
-// The first character boundary at or after x, given a boundary `known` <= x. A byte below
-// 0x80 always ends a character (alone or as a trail byte), so only the run of high bytes
-// right before x needs counting; a lone last lead byte ends at the end of the text.
-std::size_t nextBoundary(std::string_view text, std::size_t known, std::size_t x) {
-    if (x >= text.size()) {
-        return text.size();
-    }
-    std::size_t run = x;
-    while (run > known && isLead(text[run - 1])) {
-        --run;
-    }
-    return ((x - run) % 2 == 0) ? x : x + 1;
-}
+constexpr std::size_t npos = std::string_view::npos;
 
 // True when, for some L >= 1, the last L bytes of `tail` equal the first L bytes of `head`.
 bool suffixMeetsPrefix(std::string_view tail, std::string_view head) {
@@ -129,10 +90,11 @@ ReplaceResult finished(std::string&& bytes, std::size_t bound) {
     return {Text(std::move(bytes)), ReplaceStatus::Done};
 }
 
-// One left-to-right replace-all: the rule's result for pairs that cannot cascade.
+// One left-to-right replace-all on boundaries: the rule's result for pairs that cannot
+// cascade and keep the boundaries.
 ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
-                             std::string_view replacement, const ReplaceCheckpoint& checkpoint,
-                             std::size_t bound) {
+                             std::string_view replacement, Encoding encoding,
+                             const ReplaceCheckpoint& checkpoint, std::size_t bound) {
     const std::size_t n = text.size();
     const std::size_t m = find.size();
     const bool grows = replacement.size() > m;
@@ -145,12 +107,11 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
         out.reserve(grows ? std::min(n + n / 8, bound) : n);
     }
     std::size_t copied = 0;
-    std::size_t scan = 0;
+    std::size_t scan = 0;  // always a boundary
     while (scan < n) {
         const std::size_t chunkEnd = std::min(n, scan + kCheckpointBytes);
-        const std::size_t searchEnd = std::min(n, chunkEnd + m - 1);
-        while (const char* hit = findBytes(text.data() + scan, searchEnd - scan, find)) {
-            const std::size_t at = static_cast<std::size_t>(hit - text.data());
+        std::size_t at = 0;
+        while ((at = findWhole(encoding, text, find, scan, chunkEnd - 1)) != npos) {
             if (inPlace) {
                 std::memcpy(out.data() + at, replacement.data(), m);
             } else {
@@ -164,7 +125,9 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
                 return {{}, ReplaceStatus::TooLarge};
             }
         }
-        scan = std::max(scan, chunkEnd);
+        if (scan < chunkEnd) {
+            scan = boundaryAtOrAfter(encoding, text, scan, chunkEnd);
+        }
         if (!keepGoing(checkpoint)) {
             return {{}, ReplaceStatus::Stopped};
         }
@@ -413,16 +376,18 @@ class BlockText {
 class CascadeReplacer {
   public:
     CascadeReplacer(std::string_view text, std::string_view find, std::string_view replacement,
-                    const ReplaceCheckpoint& checkpoint, std::size_t bound,
+                    const ReplaceOptions& options, std::size_t bound,
                     const detail::CascadeTuning& tuning)
         : text_(text),
           find_(find),
           replacement_(replacement),
-          checkpoint_(checkpoint),
+          encoding_(options.encoding),
+          checkpoint_(options.checkpoint),
           bound_(bound),
+          longest_(maxCharacterLength(options.encoding)),
+          keeps_(keepsBoundaries(options.encoding, find, replacement)),
           grows_(replacement.size() > find.size()),
-          feedsItself_(grows_ &&
-                       findBytes(replacement.data(), replacement.size(), find) != nullptr),
+          feedsItself_(grows_ && keeps_ && findWhole(options.encoding, replacement, find) != npos),
           passChunk_(std::max<std::size_t>(tuning.passChunk, 1)),
           inputChunk_(std::max<std::size_t>(tuning.inputChunk, 1)),
           buffer_(tuning.blockSize) {}
@@ -430,61 +395,23 @@ class CascadeReplacer {
     ReplaceResult run() {
         const std::size_t n = text_.size();
         const std::size_t m = find_.size();
-        std::size_t i = 0;  // always a character boundary
+        std::size_t i = 0;  // always a boundary of the input
         while (i < n) {
-            if (windows_.empty()) {
-                // The buffer holds no occurrence: only one that reaches into new input can
-                // appear, so copy input up to the first such occurrence, then pass once.
-                // The search reaches one byte past the chunk in case the chunk's end
-                // splits a character; an occurrence found there is still the first.
-                const std::size_t limit = std::min(n, i + inputChunk_);
-                const std::size_t searchEnd = std::min(n, limit + 1);
-                std::size_t matchStart = 0;
-                std::size_t matchEnd = 0;  // in input positions; 0 = none up to searchEnd
-                const std::size_t tail = std::min(m - 1, buffer_.size());
-                if (tail > 0) {
-                    buffer_.copyOut(buffer_.size() - tail, tail, scratch_);
-                    scratch_.append(text_.data() + i, std::min(searchEnd - i, m - 1));
-                    if (const char* hit = findBytes(scratch_.data(), scratch_.size(), find_)) {
-                        const auto at = static_cast<std::size_t>(hit - scratch_.data());
-                        matchStart = buffer_.size() - tail + at;
-                        matchEnd = i + at + m - tail;
-                    }
-                }
-                if (matchEnd == 0) {
-                    if (const char* hit = findBytes(text_.data() + i, searchEnd - i, find_)) {
-                        const auto at = static_cast<std::size_t>(hit - text_.data());
-                        matchStart = buffer_.size() + (at - i);
-                        matchEnd = at + m;
-                    }
-                }
-                if (matchEnd == 0) {
-                    // The chunk's character boundary is limit or limit + 1, and no
-                    // occurrence ends at or before it: every pass up to there finds nothing.
-                    const std::size_t j = nextBoundary(text_, i, limit);
-                    buffer_.append(text_.data() + i, j - i);
-                    work_ += j - i;
-                    i = j;
-                } else {
-                    // Passes before the character that completes the occurrence find
-                    // nothing; the pass after it is the first that does work.
-                    const std::size_t stop = nextBoundary(text_, i, matchEnd);
-                    buffer_.append(text_.data() + i, stop - i);
-                    work_ += stop - i;
-                    i = stop;
-                    windows_.push_back({matchStart, buffer_.size() - m + 1});
-                    if (!pass() || certainlyTooLarge(n - i)) {
-                        return {{}, status_};
-                    }
+            if (windows_.empty() && keeps_) {
+                if (!copyInBulk(i)) {
+                    return {{}, status_};
                 }
             } else {
-                const std::size_t take = (isLead(text_[i]) && i + 1 < n) ? 2 : 1;
+                const std::size_t take = characterLength(encoding_, text_, i);
                 const std::size_t before = buffer_.size();
                 buffer_.append(text_.data() + i, take);
                 work_ += take;
                 i += take;
-                addWindow(windows_, before >= m ? before - m + 1 : 0,
-                          buffer_.size() >= m ? buffer_.size() - m + 1 : 0);
+                // Occurrences that end in the new character; where boundaries may move,
+                // any that ends in the last stretch between sync points.
+                const std::size_t from = keeps_ ? before : syncBefore(before, 0);
+                addWindow(windows_, {from >= m ? from - m + 1 : 0,
+                                     buffer_.size() >= m ? buffer_.size() - m + 1 : 0, false});
                 if (!pass() || certainlyTooLarge(n - i)) {
                     return {{}, status_};
                 }
@@ -500,17 +427,27 @@ class CascadeReplacer {
     struct Window {
         std::size_t first;  // candidate start positions [first, end)
         std::size_t end;
+        bool anchored;  // `first` is known to be a boundary
     };
 
-    static void addWindow(std::vector<Window>& windows, std::size_t first, std::size_t end) {
-        if (first >= end) {
+    // Adds a window after the others (its end is not before theirs), merging it with
+    // those it overlaps or nearly touches.
+    static void addWindow(std::vector<Window>& windows, Window window) {
+        if (window.first >= window.end) {
             return;
         }
-        if (!windows.empty() && first <= windows.back().end + kWindowSlack) {
-            windows.back().end = std::max(windows.back().end, end);
-            return;
+        while (!windows.empty() && window.first <= windows.back().end + kWindowSlack) {
+            const Window& last = windows.back();
+            if (last.first < window.first) {
+                window.first = last.first;
+                window.anchored = last.anchored;
+            } else if (last.first == window.first) {
+                window.anchored = window.anchored || last.anchored;
+            }
+            window.end = std::max(window.end, last.end);
+            windows.pop_back();
         }
-        windows.push_back({first, end});
+        windows.push_back(window);
     }
 
     bool checkpointDue() {
@@ -519,6 +456,102 @@ class CascadeReplacer {
         }
         work_ = 0;
         return keepGoing(checkpoint_);
+    }
+
+    // The last sync point at or before x, not before `floor` (itself a boundary).
+    std::size_t syncBefore(std::size_t x, std::size_t floor) {
+        for (std::size_t back = 64;; back *= 4) {
+            const std::size_t start = (x - floor > back) ? x - back : floor;
+            buffer_.copyOut(start, x - start, sync_);
+            work_ += sync_.size();
+            for (std::size_t q = x; q > start; --q) {
+                if (endsEveryCharacter(encoding_,
+                                       static_cast<unsigned char>(sync_[q - 1 - start]))) {
+                    return q;
+                }
+            }
+            if (start == floor) {
+                return floor;
+            }
+        }
+    }
+
+    // The first sync point at or after x (the end of the buffer when there is none).
+    std::size_t syncAfter(std::size_t x) {
+        const std::size_t size = buffer_.size();
+        std::size_t at = x > 0 ? x - 1 : 0;
+        if (x == 0) {
+            return 0;
+        }
+        while (at < size) {
+            const std::size_t length = std::min<std::size_t>(size - at, 256);
+            buffer_.copyOut(at, length, sync_);
+            work_ += length;
+            for (std::size_t k = 0; k < length; ++k) {
+                if (endsEveryCharacter(encoding_, static_cast<unsigned char>(sync_[k]))) {
+                    return at + k + 1;
+                }
+            }
+            at += length;
+        }
+        return size;
+    }
+
+    // The buffer holds no occurrence and its boundaries stay put: copies input up to the
+    // first occurrence that new input completes, then passes once; or, with none in
+    // this chunk, the whole chunk without a pass.
+    bool copyInBulk(std::size_t& i) {
+        const std::size_t n = text_.size();
+        const std::size_t m = find_.size();
+        const std::size_t limit =
+            boundaryAtOrAfter(encoding_, text_, i, std::min(n, i + inputChunk_));
+        const std::size_t size = buffer_.size();
+        std::size_t matchStart = npos;
+        std::size_t matchEnd = 0;  // in input positions
+        // One that starts in the buffer's last m - 1 bytes and ends in the input. The
+        // walk over the input part is the input's own: the buffer's end is a boundary
+        // that nothing appended moves.
+        const std::size_t tail = std::min(m - 1, size);
+        if (tail > 0) {
+            const std::size_t start =
+                syncBefore(size - tail, tailFloor_ <= size - tail ? tailFloor_ : 0);
+            buffer_.copyOut(start, size - start, scratch_);
+            scratch_.append(text_.data() + i, std::min(n - i, m - 1 + longest_ - 1));
+            const std::size_t at =
+                findWhole(encoding_, scratch_, find_, size - tail - start, size - start - 1, 0);
+            if (at != npos) {
+                matchStart = start + at;
+                matchEnd = i + (at + m - (size - start));
+            }
+        }
+        if (matchStart == npos && limit >= i + m) {
+            const std::size_t at = findWhole(encoding_, text_, find_, i, limit - m);
+            if (at != npos) {
+                matchStart = size + (at - i);
+                matchEnd = at + m;
+            }
+        }
+        if (matchStart == npos) {
+            // No occurrence ends before the chunk's end: every pass up to there finds
+            // nothing.
+            buffer_.append(text_.data() + i, limit - i);
+            work_ += limit - i;
+            const std::size_t y = limit - std::min(limit, m - 1 + longest_ - 1);
+            if (y >= i) {
+                // A boundary that stays at or before the buffer's last m - 1 bytes: the
+                // next look back for a sync point stops there.
+                tailFloor_ = size + (boundaryAtOrAfter(encoding_, text_, i, y) - i);
+            }
+            i = limit;
+            return true;
+        }
+        // Passes before the character that completes the occurrence find nothing; the
+        // pass after it is the first that does work.
+        buffer_.append(text_.data() + i, matchEnd - i);
+        work_ += matchEnd - i;
+        i = matchEnd;
+        windows_.push_back({matchStart, buffer_.size() - m + 1, true});
+        return pass() && !certainlyTooLarge(n - i);
     }
 
     // When the replacement holds find, each inserted copy holds an occurrence at least
@@ -531,7 +564,7 @@ class CascadeReplacer {
         if (!feedsItself_ || passMatches_ == 0) {
             return false;
         }
-        const std::size_t passesLeft = (bytesLeft + 1) / 2;
+        const std::size_t passesLeft = (bytesLeft + longest_ - 1) / longest_;
         const std::size_t room = bound_ - std::min(bound_, buffer_.size());
         std::size_t perPass = 0;
         std::size_t atLeast = 0;
@@ -553,27 +586,44 @@ class CascadeReplacer {
         const std::ptrdiff_t change =
             static_cast<std::ptrdiff_t>(r) - static_cast<std::ptrdiff_t>(m);
         std::ptrdiff_t delta = 0;  // position now minus position as this pass found it
-        std::size_t scan = 0;      // the scan continues here (positions as found)
+        std::size_t scan = 0;      // the scan continues here (positions as found); a boundary
+        auto now = [&delta](std::size_t found) {
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(found) + delta);
+        };
+        std::size_t lastInsertion = 0;
         next_.clear();
+        inserted_.clear();
         passMatches_ = 0;
         for (const Window& window : windows_) {
-            std::size_t first = std::max(window.first, scan);
+            std::size_t first = window.first;
+            bool anchored = window.anchored;
+            if (first <= scan) {
+                first = scan;
+                anchored = true;
+            }
             const std::size_t end = std::min(window.end, lastStart);
             while (first < end) {
                 const std::size_t chunkEnd = std::min(end, first + passChunk_);
-                const std::size_t gatherEnd = std::min(size, chunkEnd + m - 1);
-                buffer_.copyOut(
-                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + delta),
-                    gatherEnd - first, scratch_);
+                // Everything from `scan` on is as the pass found it.
+                const std::size_t walkStart =
+                    anchored ? first : syncBefore(now(first), now(scan)) - now(0);
+                const std::size_t gatherEnd = std::min(size, chunkEnd - 1 + m + longest_ - 1);
+                buffer_.copyOut(now(walkStart), gatherEnd - walkStart, scratch_);
                 work_ += scratch_.size();
                 matches_.clear();
+                std::size_t known = 0;  // a boundary, in scratch positions
+                std::size_t from = first - walkStart;
                 std::size_t at = 0;
-                while (const char* hit =
-                           findBytes(scratch_.data() + at, scratch_.size() - at, find_)) {
-                    const std::size_t found = static_cast<std::size_t>(hit - scratch_.data());
-                    matches_.push_back(first + found);
-                    at = found + m;
+                while ((at = findWhole(encoding_, scratch_, find_, from, chunkEnd - 1 - walkStart,
+                                       known)) != npos) {
+                    matches_.push_back(walkStart + at);
+                    known = from = at + m;
                 }
+                const std::size_t chunkBoundary =
+                    known < chunkEnd - walkStart
+                        ? walkStart +
+                              boundaryAtOrAfter(encoding_, scratch_, known, chunkEnd - walkStart)
+                        : walkStart + known;
                 if (!matches_.empty()) {
                     passMatches_ += matches_.size();
                     scan = matches_.back() + m;
@@ -584,17 +634,22 @@ class CascadeReplacer {
                         return false;
                     }
                     for (std::size_t k = 0; k < matches_.size(); ++k) {
-                        const std::size_t now = static_cast<std::size_t>(
-                            static_cast<std::ptrdiff_t>(matches_[k]) + delta +
-                            change * static_cast<std::ptrdiff_t>(k));
-                        addWindow(next_, now >= m - 1 ? now - (m - 1) : 0, now + r);
-                        matches_[k] = static_cast<std::size_t>(
-                            static_cast<std::ptrdiff_t>(matches_[k]) + delta);
+                        const std::size_t at =
+                            now(matches_[k]) +
+                            static_cast<std::size_t>(change * static_cast<std::ptrdiff_t>(k));
+                        lastInsertion = at;
+                        if (keeps_) {
+                            addWindow(next_, {at >= m - 1 ? at - (m - 1) : 0, at + r, false});
+                        } else {
+                            inserted_.push_back(at);
+                        }
+                        matches_[k] = now(matches_[k]);
                     }
                     buffer_.replaceAll(matches_, m, replacement_);
                     delta += grown;
                 }
-                first = std::max(chunkEnd, scan);
+                first = std::max(chunkBoundary, scan);
+                anchored = true;
                 if (!checkpointDue()) {
                     status_ = ReplaceStatus::Stopped;
                     return false;
@@ -602,6 +657,16 @@ class CascadeReplacer {
             }
         }
         buffer_.tidyIfNeeded();
+        if (passMatches_ > 0) {
+            // The last insertion starts on a boundary, and nothing after it moved.
+            tailFloor_ = lastInsertion;
+        }
+        // Where boundaries may have moved: from the sync point before each insertion to
+        // the first one after it, in the buffer as the pass left it.
+        for (const std::size_t at : inserted_) {
+            const std::size_t from = syncBefore(at, 0);
+            addWindow(next_, {from >= m - 1 ? from - (m - 1) : 0, syncAfter(at + r), false});
+        }
         return prune();
     }
 
@@ -615,16 +680,23 @@ class CascadeReplacer {
         for (const Window& window : next_) {
             const std::size_t end = std::min(window.end, lastStart);
             std::size_t first = window.first;
+            bool anchored = window.anchored;
             while (first < end) {
                 const std::size_t chunkEnd = std::min(end, first + passChunk_);
-                buffer_.copyOut(first, std::min(size, chunkEnd + m - 1) - first, scratch_);
+                const std::size_t walkStart = anchored ? first : syncBefore(first, 0);
+                const std::size_t gatherEnd = std::min(size, chunkEnd - 1 + m + longest_ - 1);
+                buffer_.copyOut(walkStart, gatherEnd - walkStart, scratch_);
                 work_ += scratch_.size();
-                if (const char* hit = findBytes(scratch_.data(), scratch_.size(), find_)) {
-                    windows_.push_back(
-                        {first + static_cast<std::size_t>(hit - scratch_.data()), end});
+                const std::size_t at = findWhole(encoding_, scratch_, find_, first - walkStart,
+                                                 chunkEnd - 1 - walkStart, 0);
+                if (at != npos) {
+                    // Where boundaries stay put, an occurrence's start stays a boundary
+                    // while the buffer grows at its end.
+                    windows_.push_back({walkStart + at, end, keeps_});
                     break;
                 }
-                first = chunkEnd;
+                first = walkStart + boundaryAtOrAfter(encoding_, scratch_, 0, chunkEnd - walkStart);
+                anchored = true;
                 if (!checkpointDue()) {
                     status_ = ReplaceStatus::Stopped;
                     return false;
@@ -637,17 +709,23 @@ class CascadeReplacer {
     std::string_view text_;
     std::string_view find_;
     std::string_view replacement_;
+    Encoding encoding_;
     const ReplaceCheckpoint& checkpoint_;
     std::size_t bound_;
+    std::size_t longest_;  // bytes of the longest character
+    bool keeps_;           // the replacement keeps the boundaries around it
     bool grows_;
-    bool feedsItself_;  // the replacement holds find and is longer
+    bool feedsItself_;  // the replacement holds find on boundaries and is longer
     std::size_t passChunk_;
     std::size_t inputChunk_;
     BlockText buffer_;
     std::vector<Window> windows_;  // where the next pass may match, besides the new tail
     std::vector<Window> next_;
     std::vector<std::size_t> matches_;
+    std::vector<std::size_t> inserted_;  // where this pass put replacements, positions now
     std::string scratch_;
+    std::string sync_;
+    std::size_t tailFloor_ = 0;  // a boundary at or before the buffer's last m - 1 bytes
     std::size_t work_ = 0;
     std::size_t passMatches_ = 0;  // replacements made by the last pass
     ReplaceStatus status_ = ReplaceStatus::Done;
@@ -684,29 +762,28 @@ bool replacementCanCascade(std::string_view find, std::string_view replacement) 
 }
 
 ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
-                                 std::string_view replacement, const ReplaceCheckpoint& checkpoint,
-                                 std::size_t bound) {
-    if (replacementCanCascade(find, replacement)) {
-        return detail::progressiveReplaceGeneral(text, find, replacement, checkpoint, bound);
+                                 std::string_view replacement, const ReplaceOptions& options) {
+    if (replacementCanCascade(find, replacement) ||
+        !keepsBoundaries(options.encoding, find, replacement)) {
+        return detail::progressiveReplaceGeneral(text, find, replacement, options);
     }
-    bound = effectiveBound(text.size(), bound);
+    const std::size_t bound = effectiveBound(text.size(), options.bound);
     if (find.empty()) {
         return finished(std::string(text), bound);
     }
-    return replaceAllOnce(text, find, replacement, checkpoint, bound);
+    return replaceAllOnce(text, find, replacement, options.encoding, options.checkpoint, bound);
 }
 
 namespace detail {
 
 ReplaceResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
-                                        std::string_view replacement,
-                                        const ReplaceCheckpoint& checkpoint, std::size_t bound,
+                                        std::string_view replacement, const ReplaceOptions& options,
                                         const CascadeTuning& tuning) {
-    bound = effectiveBound(text.size(), bound);
+    const std::size_t bound = effectiveBound(text.size(), options.bound);
     if (find.empty()) {
         return finished(std::string(text), bound);
     }
-    return CascadeReplacer(text, find, replacement, checkpoint, bound, tuning).run();
+    return CascadeReplacer(text, find, replacement, options, bound, tuning).run();
 }
 
 }  // namespace detail

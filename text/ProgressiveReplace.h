@@ -4,15 +4,18 @@
 #include <functional>
 #include <string_view>
 
+#include "Encoding.h"
 #include "Text.h"
 
 // The replacement step of the batch replace job. Its rule: the text is rebuilt one
-// character at a time (a byte below 0x80, or a byte of 0x80 or more with the byte after
-// it) and after every character one left-to-right replace-all pass runs over everything
-// built so far. A replacement therefore meets the characters that follow it, and an
-// occurrence that a pass leaves anywhere in the buffer is replaced by the next pass, not
-// the current one; no pass runs after the last character. The result is computed in time
-// close to one replace-all, byte-identical to the rule.
+// character at a time (by the character walk of its encoding, Encoding.h) and after every
+// character one left-to-right replace-all pass runs over everything built so far. A pass
+// walks the buffer as it finds it, from its first byte, and an occurrence counts only
+// where it starts and ends on a boundary of that walk: a find never matches across the
+// join of two other characters. A replacement therefore meets the characters that follow
+// it, and an occurrence that a pass leaves anywhere in the buffer is replaced by the next
+// pass, not the current one; no pass runs after the last character. The result is
+// computed in time close to one replace-all, byte-identical to the rule.
 namespace vorlane {
 
 enum class ReplaceStatus { Done, Stopped, TooLarge };
@@ -27,6 +30,12 @@ struct ReplaceResult {
 // call at once with Stopped. It may block (the job pauses inside it).
 using ReplaceCheckpoint = std::function<bool()>;
 
+struct ReplaceOptions {
+    Encoding encoding = Encoding::Gbk;  // the encoding of the text, find and replacement
+    ReplaceCheckpoint checkpoint;
+    std::size_t bound = 0;  // 0 = progressiveGrowthBound(text.size())
+};
+
 // The largest result progressiveReplace builds for an input of `inputSize` bytes:
 // max(64 MiB, 64 x inputSize), saturating. A replacement that contains its own find text
 // can double the text with every character, so without a bound one short line would
@@ -37,22 +46,25 @@ std::size_t progressiveGrowthBound(std::size_t inputSize);
 
 // Applies one find/replacement pair by the rule above. Settled edge cases:
 // - an empty `find` gives the text back unchanged (the rule would never end);
-// - a last byte of 0x80 or more with nothing after it is appended alone and one last
-//   pass runs, as for any other character;
+// - a last character cut short by the end of the text (a lone last lead byte) is
+//   appended as it is and one last pass runs, as for any other character;
+// - bytes that are no character of the encoding are characters of their own (or pair
+//   up as the walk says); a find or replacement made of such bytes is applied by the
+//   same rule, and where its bytes pair up with their neighbours the walk of the whole
+//   buffer decides, as always;
 // - TooLarge exactly when the rule's result would be longer than `bound` bytes
 //   (0 means progressiveGrowthBound(text.size())); the work stops as soon as that is
 //   certain, so memory stays near `bound`;
 // - `text` is not expected to hold NUL bytes (a Text never does); the result is cut
 //   at its first NUL like every Text.
 // Pure: no global state; safe on any thread.
-ReplaceResult progressiveReplace(
-    std::string_view text, std::string_view find, std::string_view replacement,
-    const ReplaceCheckpoint& checkpoint = {},
-    std::size_t bound = 0 /* 0 = progressiveGrowthBound(text.size()) */);
+ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
+                                 std::string_view replacement, const ReplaceOptions& options = {});
 
 // False when no occurrence of `find` can ever overlap an inserted `replacement`, whatever
-// surrounds it. Then the rule gives exactly what one replace-all over the whole text
-// gives, and progressiveReplace takes that path.
+// surrounds it. Then, for a replacement that keeps the boundaries around it
+// (keepsBoundaries), the rule gives exactly what one replace-all on boundaries over the
+// whole text gives, and progressiveReplace takes that path.
 bool replacementCanCascade(std::string_view find, std::string_view replacement);
 
 namespace detail {
@@ -68,8 +80,8 @@ struct CascadeTuning {
 // can hold it to the rule on its own. Same contract as progressiveReplace.
 ReplaceResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
                                         std::string_view replacement,
-                                        const ReplaceCheckpoint& checkpoint = {},
-                                        std::size_t bound = 0, const CascadeTuning& tuning = {});
+                                        const ReplaceOptions& options = {},
+                                        const CascadeTuning& tuning = {});
 }  // namespace detail
 
 }  // namespace vorlane

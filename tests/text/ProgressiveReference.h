@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "text/Encoding.h"
 
 // The replace rule done literally, for tests and benchmarks only: a buffer, one
-// character appended at a time, one full left-to-right replace-all pass after each.
-// Quadratic on purpose; it is the judge the fast algorithm must agree with.
+// character appended at a time, one full left-to-right replace-all pass after each, on
+// the boundaries of a walk of the whole buffer from its first byte. Quadratic on
+// purpose; it is the judge the fast algorithm must agree with.
 namespace vorlane::reference {
 
 struct LiteralResult {
@@ -14,18 +18,36 @@ struct LiteralResult {
     bool tooLarge = false;
 };
 
-// One replace-all pass: scan from the first byte; at each occurrence put the replacement
-// in its place and continue behind the occurrence in the content as the pass found it.
+// Every boundary of the buffer's character walk, as a flag per position (0 to size).
+inline std::vector<bool> boundariesOf(const std::string& buffer, Encoding encoding) {
+    std::vector<bool> boundary(buffer.size() + 1, false);
+    std::size_t at = 0;
+    while (at < buffer.size()) {
+        boundary[at] = true;
+        at += characterLength(encoding, buffer, at);
+    }
+    boundary[buffer.size()] = true;
+    return boundary;
+}
+
+// One replace-all pass: scan from the first byte; at each occurrence that starts and ends
+// on a boundary put the replacement in its place and continue behind the occurrence in
+// the content as the pass found it.
 inline std::string replaceAllPass(const std::string& buffer, std::string_view find,
-                                  std::string_view replacement) {
+                                  std::string_view replacement, Encoding encoding) {
     std::size_t hit = buffer.find(find);
     if (hit == std::string::npos) {
         return buffer;
     }
+    const std::vector<bool> boundary = boundariesOf(buffer, encoding);
     std::string out;
     out.reserve(buffer.size());
     std::size_t copied = 0;
     while (hit != std::string::npos) {
+        if (!boundary[hit] || !boundary[hit + find.size()]) {
+            hit = buffer.find(find, hit + 1);
+            continue;
+        }
         out.append(buffer, copied, hit - copied);
         out.append(replacement);
         copied = hit + find.size();
@@ -39,7 +61,8 @@ inline std::string replaceAllPass(const std::string& buffer, std::string_view fi
 // than its find text never shrinks the buffer, so the walk may stop as soon as the buffer
 // passes the bound (the doubling cases would otherwise need gigabytes).
 inline LiteralResult literalProgressiveReplace(std::string_view text, std::string_view find,
-                                               std::string_view replacement, std::size_t bound) {
+                                               std::string_view replacement, std::size_t bound,
+                                               Encoding encoding = Encoding::Gbk) {
     LiteralResult result;
     if (find.empty()) {
         result.text = std::string(text);
@@ -47,11 +70,10 @@ inline LiteralResult literalProgressiveReplace(std::string_view text, std::strin
         std::string buffer;
         std::size_t i = 0;
         while (i < text.size()) {
-            const bool lead = static_cast<unsigned char>(text[i]) >= 0x80;
-            const std::size_t take = (lead && i + 1 < text.size()) ? 2 : 1;
+            const std::size_t take = characterLength(encoding, text, i);
             buffer.append(text.substr(i, take));
             i += take;
-            buffer = replaceAllPass(buffer, find, replacement);
+            buffer = replaceAllPass(buffer, find, replacement, encoding);
             if (replacement.size() > find.size() && buffer.size() > bound) {
                 return {{}, true};
             }

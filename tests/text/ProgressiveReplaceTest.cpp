@@ -35,7 +35,8 @@ std::string hex(std::string_view bytes) {
 // Ways to run the replacement that must all agree with the rule.
 struct Engine {
     const char* name;
-    ReplaceResult (*run)(std::string_view, std::string_view, std::string_view, std::size_t);
+    ReplaceResult (*run)(std::string_view, std::string_view, std::string_view, std::size_t,
+                         Encoding);
 };
 
 // Blocks of a few bytes and chunks of one to three bytes make short texts cross every
@@ -45,20 +46,22 @@ const detail::CascadeTuning kOddTuning{7, 1, 5};
 
 const Engine kAllEngines[] = {
     {"progressiveReplace",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
-         return progressiveReplace(t, f, r, {}, bound);
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
+         return progressiveReplace(t, f, r, {.encoding = e, .bound = bound});
      }},
     {"general",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
-         return detail::progressiveReplaceGeneral(t, f, r, {}, bound);
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
+         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound});
      }},
     {"general, tiny blocks",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
-         return detail::progressiveReplaceGeneral(t, f, r, {}, bound, kTinyTuning);
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
+         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound},
+                                                  kTinyTuning);
      }},
     {"general, odd blocks",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
-         return detail::progressiveReplaceGeneral(t, f, r, {}, bound, kOddTuning);
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
+         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound},
+                                                  kOddTuning);
      }},
 };
 
@@ -69,8 +72,9 @@ const Engine kLongTextEngines[] = {
     kAllEngines[0],
     kAllEngines[1],
     {"general, small blocks",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound) {
-         return detail::progressiveReplaceGeneral(t, f, r, {}, bound, kSmallTuning);
+     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
+         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound},
+                                                  kSmallTuning);
      }},
 };
 
@@ -91,18 +95,19 @@ std::string describe(const ReplaceResult& got) {
 // Empty when every engine agrees with the literal rule; otherwise what differed.
 template <std::size_t N>
 std::string disagreement(const Engine (&engines)[N], std::string_view text, std::string_view find,
-                         std::string_view replacement, std::size_t bound) {
+                         std::string_view replacement, std::size_t bound,
+                         Encoding encoding = Encoding::Gbk) {
     const reference::LiteralResult expected =
-        reference::literalProgressiveReplace(text, find, replacement, bound);
+        reference::literalProgressiveReplace(text, find, replacement, bound, encoding);
     for (const Engine& engine : engines) {
-        const ReplaceResult got = engine.run(text, find, replacement, bound);
+        const ReplaceResult got = engine.run(text, find, replacement, bound, encoding);
         const bool gotTooLarge = got.status == ReplaceStatus::TooLarge;
         if (got.status == ReplaceStatus::Stopped || gotTooLarge != expected.tooLarge ||
             got.text.bytes() != expected.text) {
             std::ostringstream message;
-            message << engine.name << ": text \"" << hex(text) << "\" find \"" << hex(find)
-                    << "\" replacement \"" << hex(replacement) << "\" bound " << bound
-                    << ": expected ";
+            message << engine.name << " (" << encodingName(encoding) << "): text \"" << hex(text)
+                    << "\" find \"" << hex(find) << "\" replacement \"" << hex(replacement)
+                    << "\" bound " << bound << ": expected ";
             if (expected.tooLarge) {
                 message << "TooLarge";
             } else {
@@ -117,6 +122,7 @@ std::string disagreement(const Engine (&engines)[N], std::string_view text, std:
 
 struct Row {
     std::string find, replacement, text, expected;
+    Encoding encoding = Encoding::Gbk;
 };
 
 }  // namespace
@@ -136,11 +142,35 @@ TEST(ProgressiveReplaceTest, WorkedExamplesAndCharacterGrouping) {
          "a",
          "\xD6\xD0"
          "b"},  // 中a: both bytes before the first pass
-        // 81 81 | 82 41: the second pass forms 81 82 at the front, and no pass follows it.
-        // Passing after single bytes would give 82 81 81 41.
-        {"\x81\x82", "\x82\x81", "\x81\x81\x82\x41", "\x81\x82\x81\x41"},
-        // Byte-wise search meets the trail byte too; the lone last lead byte gets its own pass.
-        {"\x82", "z", "a\x81\x82\x82", "a\x81zz"},
+        // 81 81 | 82 41: 81 82 straddles two characters and is no occurrence.
+        {"\x81\x82", "\x82\x81", "\x81\x81\x82\x41", "\x81\x81\x82\x41"},
+        // A trail byte is no character; the lone last lead byte is one, with its own pass.
+        {"\x82", "z", "a\x81\x82\x82", "a\x81\x82z"},
+        // Never across the join of two characters: 中文 holds the bytes of 形 (D0 CE), and
+        // 晻常 those of 暢 (95 B3).
+        {"\xD0\xCE", "x", "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},
+        {"\x95\xB3", "\xB3\xA9", "\x95\x95\xB3\xA3\x95\xB3",
+         "\x95\x95\xB3\xA3\xB3\xA9"},  // 晻常暢 -> 晻常畅
+        // gb18030: a four-byte character (𠀀 95 32 82 36) is never split or matched into.
+        {"\x95\x32", "x", "a\x95\x32\x82\x36", "a\x95\x32\x82\x36", Encoding::Gb18030},
+        {"\x82\x36", "x", "\x95\x32\x82\x36", "\x95\x32\x82\x36", Encoding::Gb18030},
+        {"\x95\x32\x82\x36", "\xB5\xD8",
+         "a\x95\x32\x82\x36"
+         "b",
+         "a\xB5\xD8"
+         "b",
+         Encoding::Gb18030},
+        {"\x95\x32", "x", "a\x95\x32\x82\x36", "ax\x82\x36"},  // in gbk: two characters
+        // utf-8: 中文 is E4 B8 AD E6 96 87; a byte that starts no sequence is a character.
+        {"\xAD\xE6", "x", "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87", Encoding::Utf8},
+        {"\xE4\xB8\xAD", "\xE5\x9C\xB0", "\xE4\xB8\xAD\xE6\x96\x87", "\xE5\x9C\xB0\xE6\x96\x87",
+         Encoding::Utf8},  // 中文 -> 地文
+        {"a", "b",
+         "\xE4"
+         "a\xB8",
+         "\xE4"
+         "b\xB8",
+         Encoding::Utf8},
         {"x", "y", "", ""},  // empty input: nothing, no pass
         {"zz", "y",
          "\xD6\xD0"
@@ -151,11 +181,12 @@ TEST(ProgressiveReplaceTest, WorkedExamplesAndCharacterGrouping) {
         {"", "x", "abc", "abc"},               // empty find: the text as appended
     };
     for (const Row& row : rows) {
-        const auto literal =
-            reference::literalProgressiveReplace(row.text, row.find, row.replacement, SIZE_MAX);
+        const auto literal = reference::literalProgressiveReplace(
+            row.text, row.find, row.replacement, SIZE_MAX, row.encoding);
         EXPECT_EQ(literal.text, row.expected) << "reference: " << hex(row.text);
         for (const Engine& engine : kAllEngines) {
-            const ReplaceResult got = engine.run(row.text, row.find, row.replacement, 0);
+            const ReplaceResult got =
+                engine.run(row.text, row.find, row.replacement, 0, row.encoding);
             EXPECT_EQ(got.status, ReplaceStatus::Done) << engine.name << ": " << hex(row.text);
             EXPECT_EQ(hex(got.text.bytes()), hex(row.expected))
                 << engine.name << ": find " << hex(row.find) << " in " << hex(row.text);
@@ -184,10 +215,11 @@ TEST(ProgressiveReplaceTest, WhichPairsCanCascade) {
     }
 }
 
-// A seeded sweep over small alphabets that mix ASCII letters, two-byte characters and
-// stray lead bytes, cut at random byte counts so that texts often end in a lone lead
-// byte; texts of 0-24 bytes, then a fiftieth as many of up to 300. A longer sweep by hand
-// (the seed is optional):
+// A seeded sweep over small alphabets, one encoding per case, that mix ASCII, whole
+// characters and pieces that pair up with their neighbours (stray lead bytes, halves of
+// four-byte characters, cut UTF-8 sequences), cut at random byte counts so that texts
+// often end in a cut character; texts of 0-24 bytes, then a fiftieth as many of up to 300. A longer
+// sweep by hand (the seed is optional):
 //   VORLANE_PROGRESSIVE_SWEEP=5000000 VORLANE_PROGRESSIVE_SEED=7 text_tests
 //     --gtest_filter=ProgressiveReplaceTest.AgreesWithTheLiteralRuleOnRandomCases
 TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
@@ -206,13 +238,29 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return (z ^ (z >> 31)) % below;
     };
+    // Per encoding: whole characters, and pieces that pair up with their neighbours.
     // clang-format off
-    const std::vector<std::string> tokens = {
-        "a", "b", "c", "A",                  // letters; A is the case partner of a
-        "\xD6\xD0", "\xB0\xA1", "\xB0\xB0",  // 中, 啊, and a character of two equal bytes
-        "\x81\x40", "\xB0\x61",              // GBK pairs whose trail byte is below 0x80
-        "\x81", "\xB0", "\xFE",              // stray lead bytes
+    const std::vector<std::string> tokensOf[3] = {
+        {   // gbk
+            "a", "b", "c", "A",                  // letters; A is the case partner of a
+            "\xD6\xD0", "\xB0\xA1", "\xB0\xB0",  // 中, 啊, and a character of two equal bytes
+            "\x81\x40", "\xB0\x61",              // GBK pairs whose trail byte is below 0x80
+            "\x81", "\xB0", "\xFE",              // stray lead bytes
+        },
+        {   // gb18030
+            "a", "0", "9",                       // digits are the second and fourth bytes
+            "\x95\x32\x82\x36", "\x81\x30\x81\x30",  // 𠀀 and another four-byte character
+            "\xD6\xD0", "\x81\x30", "\x95\x32",    // 中, and halves of four-byte ones
+            "\x81", "\x82",                      // stray lead bytes
+        },
+        {   // utf-8
+            "a", "b",
+            "\xE4\xB8\xAD", "\xE6\x96\x87",          // 中 文
+            "\xF0\xA0\x80\x80", "\xC3\xA9",          // 𠀀 é
+            "\xE4\xB8", "\xE4", "\xB8", "\xAD", "\xF0\xA0",  // cut sequences, stray bytes
+        },
     };
+    const Encoding encodings[3] = {Encoding::Gbk, Encoding::Gb18030, Encoding::Utf8};
     // clang-format on
     // Bytes drawn from a few tokens, cut to exactly `length` bytes.
     auto draw = [&](const std::vector<std::string>& alphabet, std::size_t length) {
@@ -228,6 +276,8 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
     // 16-byte steps and for many passes.
     for (std::uint64_t c = 0; c < cases + cases / 50 && failures < 10; ++c) {
         const std::size_t longest = c < cases ? 24 : 300;
+        const Encoding encoding = encodings[c % 3];
+        const std::vector<std::string>& tokens = tokensOf[c % 3];
         std::vector<std::string> alphabet;
         const std::size_t kinds = 1 + next(4);
         for (std::size_t k = 0; k < kinds; ++k) {
@@ -248,12 +298,14 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
         std::size_t bound = 600;
         if (next(4) == 0) {
             // Exactly at the result's length and one byte short of it.
-            const auto exact = reference::literalProgressiveReplace(text, find, replacement, bound);
+            const auto exact =
+                reference::literalProgressiveReplace(text, find, replacement, bound, encoding);
             if (!exact.tooLarge && exact.text.size() >= 2) {
                 bound = exact.text.size() - next(2);
             }
         }
-        const std::string problem = disagreement(kAllEngines, text, find, replacement, bound);
+        const std::string problem =
+            disagreement(kAllEngines, text, find, replacement, bound, encoding);
         if (!problem.empty()) {
             ++failures;
             ADD_FAILURE() << "case " << c << " (seed " << seed << "): " << problem;
@@ -271,6 +323,7 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnLongCascades) {
     }
     struct Long {
         std::string text, find, replacement;
+        Encoding encoding = Encoding::Gbk;
     };
     const Long cases[] = {
         {std::string(9000, 'b') + "a" + std::string(9000, 'c'), "ba", "ab"},
@@ -280,9 +333,18 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnLongCascades) {
         {wave + wave + wave, "ba", "ab"},
         {wave + wave + wave, "b\xD6", "\xD6\xD0"},
         {std::string(12000, 'x') + "a", "a", "aa"},
+        // Replacements that pair up with their neighbours, over long lines without a byte
+        // that ends every character: the boundaries move over whole stretches.
+        {wave + wave, "b", "\xD6"},
+        {wave + wave, "\xD6\xD0", "\xD0"},
+        {std::string(3000, '\x95') + "b" + std::string(3000, '\xB0'), "b", "\x81\x30",
+         Encoding::Gb18030},
+        {std::string(4000, '\xAD') + "\xE4\xB8\xAD" + std::string(2000, '\xAD'), "\xAD", "\xE4\xB8",
+         Encoding::Utf8},
     };
     for (const Long& one : cases) {
-        EXPECT_EQ(disagreement(kLongTextEngines, one.text, one.find, one.replacement, 1u << 20),
+        EXPECT_EQ(disagreement(kLongTextEngines, one.text, one.find, one.replacement, 1u << 20,
+                               one.encoding),
                   "");
     }
 }
@@ -291,7 +353,8 @@ TEST(ProgressiveReplaceTest, StopsAtTheGrowthBound) {
     // Doubling with every character: 2^41 bytes if nothing stopped it.
     const std::string text(40, 'a');
     for (const Engine& engine : kAllEngines) {
-        EXPECT_EQ(engine.run(text, "a", "aa", 1u << 16).status, ReplaceStatus::TooLarge)
+        EXPECT_EQ(engine.run(text, "a", "aa", 1u << 16, Encoding::Gbk).status,
+                  ReplaceStatus::TooLarge)
             << engine.name;
     }
     EXPECT_EQ(progressiveReplace(text, "a", "aa").status, ReplaceStatus::TooLarge);
@@ -299,19 +362,20 @@ TEST(ProgressiveReplaceTest, StopsAtTheGrowthBound) {
     // work stops soon after the bound is passed instead of building the whole result.
     const std::string front = std::string(4000, 'b') + "a" + std::string(4000, 'c');
     int calls = 0;
-    const ReplaceResult stopped = progressiveReplace(
-        front, "ba", "aab",
-        [&] {
-            ++calls;
-            return true;
-        },
-        1u << 16);
+    const ReplaceResult stopped = progressiveReplace(front, "ba", "aab",
+                                                     {.checkpoint =
+                                                          [&] {
+                                                              ++calls;
+                                                              return true;
+                                                          },
+                                                      .bound = 1u << 16});
     EXPECT_EQ(stopped.status, ReplaceStatus::TooLarge);
     EXPECT_LT(calls, 1000);  // building it all takes over 3,600 checkpoints
     // A pair that cannot cascade grows with the input only.
-    EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {}, 199).status,
+    EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {.bound = 199}).status,
               ReplaceStatus::TooLarge);
-    EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {}, 200).text.size(), 200u);
+    EXPECT_EQ(progressiveReplace(std::string(100, 'a'), "a", "bb", {.bound = 200}).text.size(),
+              200u);
 
     EXPECT_EQ(progressiveGrowthBound(0), std::size_t{64} << 20);
     EXPECT_EQ(progressiveGrowthBound(std::size_t{10} << 20), std::size_t{640} << 20);
@@ -330,22 +394,24 @@ TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
     const Pair pairs[] = {{"\xB5\xC4", "\xB5\xD8"}, {"ba", "ab"}};
     for (const Pair& pair : pairs) {
         int calls = 0;
-        const ReplaceResult done = progressiveReplace(novel, pair.find, pair.replacement, [&] {
-            ++calls;
-            return true;
-        });
+        const ReplaceResult done =
+            progressiveReplace(novel, pair.find, pair.replacement, {.checkpoint = [&] {
+                                   ++calls;
+                                   return true;
+                               }});
         EXPECT_EQ(done.status, ReplaceStatus::Done);
         EXPECT_GE(calls, static_cast<int>(novel.size() / 16384)) << pair.find;
 
         int callsAfterStop = 0;
         bool stopped = false;
-        const ReplaceResult halted = progressiveReplace(novel, pair.find, pair.replacement, [&] {
-            if (stopped) {
-                ++callsAfterStop;
-            }
-            stopped = stopped || ++calls > 40;
-            return !stopped;
-        });
+        const ReplaceResult halted =
+            progressiveReplace(novel, pair.find, pair.replacement, {.checkpoint = [&] {
+                                   if (stopped) {
+                                       ++callsAfterStop;
+                                   }
+                                   stopped = stopped || ++calls > 40;
+                                   return !stopped;
+                               }});
         EXPECT_EQ(halted.status, ReplaceStatus::Stopped);
         EXPECT_TRUE(halted.text.empty());
         EXPECT_EQ(callsAfterStop, 0);
@@ -353,8 +419,8 @@ TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
 
     // A short input whose passes grow large still reaches the checkpoint inside them.
     int calls = 0;
-    const ReplaceResult halted =
-        progressiveReplace(std::string(24, 'a'), "a", "aa", [&] { return ++calls < 5; });
+    const ReplaceResult halted = progressiveReplace(std::string(24, 'a'), "a", "aa",
+                                                    {.checkpoint = [&] { return ++calls < 5; }});
     EXPECT_EQ(halted.status, ReplaceStatus::Stopped);
     EXPECT_EQ(calls, 5);
 }
