@@ -14,8 +14,9 @@
 // - gbk: a byte below 0x80 alone; any other byte with the byte after it.
 // - gb18030: gbk, plus [81-FE][30-39][81-FE][30-39] as one four-byte character.
 // - utf-8: one well-formed UTF-8 sequence is a character; any other byte is one alone.
-// A character that would run past the end of the text is cut there: its bytes up to the
-// end are one character.
+// A character that the end of the text cuts short falls back to shorter ones: in gbk a
+// lone last lead byte is one character; in gb18030 81 30 81 at the end is 81 30 and 81; in
+// utf-8 the bytes of a cut sequence are characters of their own.
 namespace vorlane {
 
 enum class Encoding : unsigned char { Gbk, Gb18030, Utf8 };

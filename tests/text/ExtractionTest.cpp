@@ -6,24 +6,38 @@
 #include <string>
 #include <vector>
 
+#include "ProgressiveReference.h"
+
 using namespace vorlane;
 using namespace std::string_literals;
 
 namespace {
 
-// The rule, stepped literally: a byte of 0x80 or more takes the next byte with it.
-std::string referenceExtract(const std::string& source) {
+// The rule, stepped literally: the characters of the walk that are one byte below 0x80.
+std::string referenceExtract(const std::string& source, Encoding encoding) {
     std::string kept;
     std::size_t i = 0;
     while (i < source.size()) {
-        if (static_cast<unsigned char>(source[i]) >= 0x80) {
-            i += 2;
-        } else {
+        const std::size_t length = characterLength(encoding, source, i);
+        if (length == 1 && static_cast<unsigned char>(source[i]) < 0x80) {
             kept += source[i];
-            i += 1;
         }
+        i += length;
     }
     return kept;
+}
+
+// The front cut, literally: the first byte-wise occurrence whose ends are both boundaries.
+std::string referenceFront(const std::string& source, const std::string& delimiter,
+                           Encoding encoding) {
+    const std::vector<bool> boundary = reference::boundariesOf(source, encoding);
+    for (std::size_t at = source.find(delimiter); !delimiter.empty() && at != std::string::npos;
+         at = source.find(delimiter, at + 1)) {
+        if (boundary[at] && boundary[at + delimiter.size()]) {
+            return source.substr(0, at);
+        }
+    }
+    return source;
 }
 
 std::string joined(const std::vector<Text>& pieces) {
@@ -40,6 +54,7 @@ std::string joined(const std::vector<Text>& pieces) {
 TEST(ExtractionTest, OneByteCharactersAreKeptInOrder) {
     struct Row {
         std::string source, expected;
+        Encoding encoding = Encoding::Gbk;
     };
     const Row rows[] = {
         {"ab\xD6\xD0"
@@ -55,12 +70,21 @@ TEST(ExtractionTest, OneByteCharactersAreKeptInOrder) {
         {"\x41\x81", "A"},                         // a lead byte at the end drops alone
         {"\t x=1;\x7F", "\t x=1;\x7F"},
         {"\x80\x80\x80", ""},  // 80 80 is a pair, the last 80 drops alone
+        // utf-8: 中 E4 B8 AD; a stray byte is a character of its own and drops alone
+        {"a\xE4\xB8\xAD"
+         "b\xE4"
+         "c\r\n",
+         "abc\r\n", Encoding::Utf8},
+        // gb18030: 𠀀 95 32 82 36 drops whole, digits and all; 81 30 41 is 81 30 and A
+        {"1\x95\x32\x82\x36"
+         "2\x81\x30\x41",
+         "12A", Encoding::Gb18030},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);
-        const std::vector<Text> pieces = extractNonChinese(row.source);
+        const std::vector<Text> pieces = extractNonChinese(row.source, row.encoding);
         EXPECT_EQ(joined(pieces), row.expected);
-        EXPECT_EQ(extractNonChineseJoined(row.source), Text(row.expected));
+        EXPECT_EQ(extractNonChineseJoined(row.source, row.encoding), Text(row.expected));
     }
 }
 
@@ -68,14 +92,23 @@ TEST(ExtractionTest, AgreesWithTheRuleOnRandomBytes) {
     std::mt19937 random(77);
     std::uniform_int_distribution<int> length(0, 300);
     std::uniform_int_distribution<int> byte(1, 255);
-    for (int round = 0; round < 2000; ++round) {
+    // Digits and 81-FE make gb18030's four-byte characters; E4 B8 AD utf-8 sequences.
+    const std::string alphabet = "ab0912\x81\x95\xB8\xAD\xE4\xFE\x80";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    const Encoding encodings[] = {Encoding::Gbk, Encoding::Gb18030, Encoding::Utf8};
+    for (int round = 0; round < 6000; ++round) {
+        const Encoding encoding = encodings[round % 3];
         std::string source(length(random), ' ');
         for (char& b : source) {
-            b = static_cast<char>(byte(random));
+            b = round % 2 ? static_cast<char>(byte(random)) : alphabet[pick(random)];
         }
-        const std::string expected = referenceExtract(source);
-        ASSERT_EQ(joined(extractNonChinese(source)), expected) << "round " << round;
-        ASSERT_EQ(extractNonChineseJoined(source), Text(expected)) << "round " << round;
+        const std::string expected = referenceExtract(source, encoding);
+        ASSERT_EQ(joined(extractNonChinese(source, encoding)), expected) << "round " << round;
+        ASSERT_EQ(extractNonChineseJoined(source, encoding), Text(expected)) << "round " << round;
+        const std::string delimiter = source.substr(source.size() / 3, round % 4 + 1);
+        ASSERT_EQ(frontOfDelimiter(source, delimiter, encoding),
+                  Text(referenceFront(source, delimiter, encoding)))
+            << "round " << round;
     }
 }
 
@@ -96,8 +129,9 @@ TEST(ExtractionTest, FrontOfDelimiter) {
         {"", "-", ""},
         {"abc", "", "abc"},    // an empty delimiter never cuts
         {"abCc", "c", "abC"},  // letter case counts
-        // found byte by byte: 中文 holds D0 CE across its two characters
-        {"\xD6\xD0\xCE\xC4", "\xD0\xCE", "\xD6"},
+        // on boundaries only: 中文 holds D0 CE across its two characters
+        {"\xD6\xD0\xCE\xC4", "\xD0\xCE", "\xD6\xD0\xCE\xC4"},
+        {"\xD6\xD0\xCE\xC4\xD0\xCE!", "\xD0\xCE", "\xD6\xD0\xCE\xC4"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(frontOfDelimiter(row.source, row.delimiter), Text(row.expected))
