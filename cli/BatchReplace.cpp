@@ -40,7 +40,8 @@ std::vector<std::vector<std::size_t>> orderConstraints(const std::vector<std::st
 }  // namespace
 
 std::vector<FileReplaceResult> runBatchReplace(
-    const std::vector<std::string>& inputs, const std::vector<Pair>& pairs, int jobs,
+    const std::vector<std::string>& inputs, const PairTable& pairs,
+    std::optional<Encoding> encoding, int jobs,
     const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress) {
     const std::vector<std::vector<std::size_t>> after = orderConstraints(inputs);
     std::vector<FileReplaceResult> results(inputs.size());
@@ -51,11 +52,7 @@ std::vector<FileReplaceResult> runBatchReplace(
     std::size_t filesDone = 0;
     std::uint64_t bytesDone = 0;
 
-    const PairSource source{[&] { return static_cast<int>(pairs.size()); },
-                            [&](int index) {
-                                const Pair& pair = pairs[static_cast<std::size_t>(index)];
-                                return std::pair(pair.find, pair.replacement);
-                            }};
+    const PairSource source = pairs.source();
     auto work = [&] {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
@@ -77,7 +74,7 @@ std::vector<FileReplaceResult> runBatchReplace(
             }
             Text text;
             results[i] = replaceFile(
-                inputs[i], [&] { return inputs[i] + ".bak.txt"; }, source, {}, {}, &text);
+                inputs[i], [&] { return inputs[i] + ".bak.txt"; }, source, {}, {}, &text, encoding);
             {
                 std::lock_guard lock(mutex);
                 done[i] = 1;

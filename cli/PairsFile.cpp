@@ -11,21 +11,21 @@ struct LineResult {
     std::string replacement;
 };
 
-LineResult parseLine(std::string_view line) {
+LineResult parseLine(std::string_view line, Encoding encoding) {
     LineResult result;
     std::string* side = &result.find;
     bool tabSeen = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto byte = static_cast<unsigned char>(line[i]);
         if (byte >= 0x80) {
-            side->push_back(line[i]);
-            if (i + 1 < line.size()) {
-                if (line[i + 1] == '\0') {
-                    // Refused like any other NUL, not kept to cut the pair short later.
-                    return {false, "含有 NUL 字节", {}, {}};
-                }
-                side->push_back(line[++i]);
+            const std::size_t length = characterLength(encoding, line, i);
+            const std::string_view character = line.substr(i, length);
+            if (character.find('\0') != std::string_view::npos) {
+                // Refused like any other NUL, not kept to cut the pair short later.
+                return {false, "含有 NUL 字节", {}, {}};
             }
+            side->append(character);
+            i += length - 1;
             continue;
         }
         if (byte == '\t' && !tabSeen) {
@@ -74,8 +74,17 @@ LineResult parseLine(std::string_view line) {
 
 }  // namespace
 
-PairsFileResult parsePairsFile(std::string_view bytes) {
+PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart) {
     PairsFileResult result;
+    const Detection detected = detectEncoding(bytes.substr(0, bytes.find('\0')), rawStart);
+    result.encoding = detected.encoding;
+    if (detected.refused) {
+        result.ok = false;
+        result.errorLine = 1;
+        result.error = detected.problem;
+        return result;
+    }
+    bytes.remove_prefix(detected.bomLength);
     int lineNumber = 0;
     std::size_t from = 0;
     while (from < bytes.size()) {
@@ -92,7 +101,7 @@ PairsFileResult parsePairsFile(std::string_view bytes) {
         if (line.empty()) {
             continue;
         }
-        LineResult parsed = parseLine(line);
+        LineResult parsed = parseLine(line, result.encoding);
         if (!parsed.ok) {
             result.ok = false;
             result.errorLine = lineNumber;

@@ -4,12 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "text/Encoding.h"
 #include "text/Text.h"
 
 // The pairs file of the command-line batch replace: one pair a line, find TAB
-// replacement, GBK bytes, LF or CR LF line ends, escapes \t \n \r \\, blank lines
-// skipped. Backslashes are looked at character by character, so a GBK trail byte
-// that happens to be 0x5C is never taken for an escape.
+// replacement, LF or CR LF line ends, escapes \t \n \r \\, blank lines skipped. Its
+// encoding is found like any input's (UTF-8 with or without a byte-order mark, else
+// GB18030 or GBK). Backslashes are looked at character by character, so a GBK trail
+// byte that happens to be 0x5C is never taken for an escape.
 namespace vorlane {
 
 struct Pair {
@@ -18,12 +20,14 @@ struct Pair {
 };
 
 struct PairsFileResult {
-    std::vector<Pair> pairs;
+    std::vector<Pair> pairs;  // in the bytes of `encoding`
+    Encoding encoding = Encoding::Gbk;
     bool ok = true;
     int errorLine = 0;  // 1-based
     std::string error;  // what is wrong with that line (UTF-8)
 };
 
-PairsFileResult parsePairsFile(std::string_view bytes);
+// `rawStart`: the file's first bytes before any cut at a NUL (ReadResult::head).
+PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart = {});
 
 }  // namespace vorlane

@@ -1,9 +1,11 @@
 // vorlane-cli: the tools of the window for scripts and servers, on the same cores.
 // Bytes in, bytes out: standard input is read whole and cut at its first NUL; results
-// go to standard output with nothing added.
+// go to standard output in the input's own encoding, with nothing added.
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -16,10 +18,12 @@
 #include "BatchReplace.h"
 #include "PairsFile.h"
 #include "files/FolderListing.h"
+#include "text/Encoding.h"
 #include "text/Extraction.h"
 #include "text/FileIo.h"
 #include "text/ProgressiveReplace.h"
 #include "text/Scrambler.h"
+#include "text/TextCodec.h"
 
 namespace {
 
@@ -36,21 +40,38 @@ constexpr const char* kHelp = R"(vorlane-cli 1.0.0.0 — Vorlane's text tools fr
 (Vorlane 的命令行工具：批量替换、合并、分割、加密)
 
 Usage:
-  vorlane-cli progressive [-x] FIND REPLACEMENT     progressive replace of stdin
-  vorlane-cli scramble   [--pass P | --caption] [-x] scramble stdin
-  vorlane-cli unscramble [--pass P | --caption] [-x] unscramble stdin
-  vorlane-cli extract                               keep the one-byte characters of stdin
-  vorlane-cli front [-x] DELIM                      the part of stdin before DELIM
-  vorlane-cli replace --pairs FILE [--jobs N] INPUT...   each INPUT to INPUT.bak.txt
+  vorlane-cli progressive [-e ENC] [-x] FIND REPLACEMENT   progressive replace of stdin
+  vorlane-cli scramble   [--pass P | --caption] [-x]      scramble stdin
+  vorlane-cli unscramble [--pass P | --caption] [-x]      unscramble stdin
+  vorlane-cli extract [-e ENC]                      keep the one-byte characters of stdin
+  vorlane-cli front [-e ENC] [-x] DELIM             the part of stdin before DELIM
+  vorlane-cli replace --pairs FILE [-e ENC] [--jobs N] INPUT...   each INPUT to INPUT.bak.txt
   vorlane-cli merge -o OUT INPUT...                 INPUTs back to back into OUT
   vorlane-cli encrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli decrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli scan DIR                              the paths a folder scan lists
   vorlane-cli --help | --version
 
-Texts are GBK bytes. With -x/--hex, FIND, REPLACEMENT, DELIM and pass phrases are
-given in hexadecimal (e.g. d6d0 for 中). The pairs file has one pair a line,
-find<TAB>replacement, with the escapes \t \n \r \\; blank lines are skipped.
+Encodings. -e/--encoding auto|gbk|gb18030|utf-8 (default auto) says how the inputs
+of progressive, extract, front and replace are read. Under auto each input is taken
+by its bytes: a UTF-8 byte-order mark, or valid UTF-8 with a non-ASCII character,
+means utf-8; otherwise a GB18030 four-byte character means gb18030; otherwise gbk.
+Every output keeps its input's encoding and byte-order mark. A UTF-16 or UTF-32 file
+is refused and gets no output. A find matches only whole characters, never the bytes
+across the join of two.
+
+FIND, REPLACEMENT and DELIM are text in the terminal's encoding (the locale's; under
+the C locale, valid UTF-8 counts as UTF-8, other bytes are used as they are) and are
+converted into each input's encoding. A find the input's encoding cannot hold cannot
+occur in it; a replacement it cannot hold fails that input with a message. With
+-x/--hex they are exact bytes in hexadecimal (e.g. d6d0 for 中 in GBK), used unchanged
+in every input. Pass phrases given as text are converted into GBK, as the window's are.
+
+The pairs file has one pair a line, find<TAB>replacement, with the escapes \t \n \r
+\\; blank lines are skipped. It may be UTF-8 (with or without a byte-order mark),
+GB18030 or GBK; its pairs are converted into each input's encoding, and a pair whose
+find an input's encoding cannot hold is skipped there.
+
 The default pass phrase is the one the window uses for files; --caption uses the
 greeting's. The scrambling hides text from a casual look; it is NOT encryption.
 
@@ -94,8 +115,8 @@ std::optional<std::string> fromHex(std::string_view hex) {
 
 // Read in large blocks through the same path as files (a pipe or a redirected file),
 // stopping at the first NUL.
-Text readStandardInput() {
-    return readFileText("/dev/stdin").text;
+ReadResult readStandardInput() {
+    return readFileText("/dev/stdin");
 }
 
 bool writeStandardOutput(std::string_view bytes) {
@@ -148,6 +169,7 @@ struct Arguments {
     bool caption = false;
     std::optional<std::string> pairs;
     std::optional<std::string> output;
+    std::optional<Encoding> encoding;  // empty: each input by its bytes
     int jobs = 0;
     std::string problem;
 };
@@ -176,6 +198,14 @@ Arguments parseArguments(int argc, char** argv) {
             args.caption = true;
         } else if (arg == "--pairs") {
             args.pairs = value("--pairs");
+        } else if (arg == "-e" || arg == "--encoding") {
+            const std::optional<std::string> name = value("--encoding");
+            if (name && *name != "auto") {
+                args.encoding = encodingFromName(*name);
+                if (!args.encoding) {
+                    args.problem = "--encoding needs auto, gbk, gb18030 or utf-8";
+                }
+            }
         } else if (arg == "-o" || arg == "--output") {
             args.output = value("-o");
         } else if (arg == "--jobs" || arg == "-j") {
@@ -199,17 +229,80 @@ Arguments parseArguments(int argc, char** argv) {
     return args;
 }
 
-// A text argument, hexadecimal with -x.
-std::optional<std::string> textArgument(const Arguments& args, const std::string& raw,
-                                        std::string& problem) {
-    if (!args.hex) {
-        return raw;
+// The encoding of the terminal the arguments come from; empty under the C locale and
+// other codesets of no encoding of ours.
+std::optional<Encoding> terminalEncoding() {
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "GB2312" || codeset == "CP936" || codeset == "EUC-CN") {
+        return Encoding::Gbk;
     }
-    std::optional<std::string> bytes = fromHex(raw);
-    if (!bytes) {
-        problem = "not hexadecimal: " + raw;
+    return encodingFromName(codeset);
+}
+
+// A text argument: its bytes, and the encoding they are in (empty: exact bytes, used as
+// they are in every input). Hexadecimal with -x.
+struct TextArgument {
+    std::string bytes;
+    std::optional<Encoding> encoding;
+};
+
+std::optional<TextArgument> textArgument(const Arguments& args, const std::string& raw,
+                                         std::string& problem) {
+    if (args.hex) {
+        std::optional<std::string> bytes = fromHex(raw);
+        if (!bytes) {
+            problem = "not hexadecimal: " + raw;
+            return std::nullopt;
+        }
+        return TextArgument{*bytes, std::nullopt};
     }
-    return bytes;
+    std::optional<Encoding> encoding = terminalEncoding();
+    if (!encoding && isValidUtf8(raw)) {
+        encoding = Encoding::Utf8;
+    }
+    return TextArgument{raw, encoding};
+}
+
+// The argument in the bytes of `to`; empty (and a message) when `to` cannot hold it.
+std::optional<Text> argumentIn(const TextArgument& argument, Encoding to, std::string& problem) {
+    if (!argument.encoding) {
+        return Text(argument.bytes);
+    }
+    const EncodeResult converted = convertText(argument.bytes, *argument.encoding, to);
+    if (!converted.ok) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(converted.badCharacter));
+        problem = std::string(code) + " 在 " + std::string(encodingLabel(to)) + " 编码中没有";
+        return std::nullopt;
+    }
+    return Text(converted.bytes);
+}
+
+// Standard input as the text tools take it: its encoding, its byte-order mark (kept in
+// front of the output) and the text after the mark.
+struct TakenInput {
+    Encoding encoding = Encoding::Gbk;
+    std::string mark;
+    Text body;
+};
+
+std::optional<TakenInput> takeStandardInput(const Arguments& args) {
+    ReadResult read = readStandardInput();
+    const Detection taken = takeEncoding(read.text, read.head, args.encoding);
+    if (taken.refused) {
+        fail("standard input", taken.problem);
+        return std::nullopt;
+    }
+    TakenInput input;
+    input.encoding = taken.encoding;
+    input.mark = std::string(read.text.view().substr(0, taken.bomLength));
+    input.body = taken.bomLength == 0 ? std::move(read.text)
+                                      : Text(read.text.view().substr(taken.bomLength));
+    return input;
+}
+
+bool writeTaken(const TakenInput& input, std::string_view result) {
+    return writeStandardOutput(input.mark) && writeStandardOutput(result);
 }
 
 int commandProgressive(const Arguments& args) {
@@ -222,14 +315,28 @@ int commandProgressive(const Arguments& args) {
     if (!find || !replacement) {
         return usage(problem);
     }
-    const Text input = readStandardInput();
-    const ReplaceResult result = progressiveReplace(input, Text(*find), Text(*replacement));
+    const std::optional<TakenInput> input = takeStandardInput(args);
+    if (!input) {
+        return kFileFailed;
+    }
+    const std::optional<Text> findBytes = argumentIn(*find, input->encoding, problem);
+    if (!findBytes) {
+        // A find the input cannot hold cannot occur in it.
+        return writeTaken(*input, input->body) ? kOk : kFileFailed;
+    }
+    const std::optional<Text> replacementBytes = argumentIn(*replacement, input->encoding, problem);
+    if (!replacementBytes) {
+        fail("REPLACEMENT", problem + "，没有写出结果");
+        return kFileFailed;
+    }
+    const ReplaceResult result = progressiveReplace(input->body, *findBytes, *replacementBytes,
+                                                    {.encoding = input->encoding});
     if (result.status == ReplaceStatus::TooLarge) {
         std::fprintf(stderr, "vorlane-cli: the result would pass %zu MB; nothing written\n",
-                     progressiveGrowthBound(input.size()) >> 20);
+                     progressiveGrowthBound(input->body.size()) >> 20);
         return kTooLarge;
     }
-    return writeStandardOutput(result.text) ? kOk : kFileFailed;
+    return writeTaken(*input, result.text) ? kOk : kFileFailed;
 }
 
 std::optional<std::string> passPhrase(const Arguments& args, std::string& problem) {
@@ -241,7 +348,17 @@ std::optional<std::string> passPhrase(const Arguments& args, std::string& proble
         return std::string(captionPass);
     }
     if (args.pass) {
-        return textArgument(args, *args.pass, problem);
+        // A pass phrase is a key, not text of the input: the window's are GBK.
+        const std::optional<TextArgument> pass = textArgument(args, *args.pass, problem);
+        if (!pass) {
+            return std::nullopt;
+        }
+        const std::optional<Text> bytes = argumentIn(*pass, Encoding::Gbk, problem);
+        if (!bytes) {
+            problem = "--pass: " + problem;
+            return std::nullopt;
+        }
+        return std::string(bytes->view());
     }
     return std::string(filePass);
 }
@@ -253,7 +370,7 @@ int commandScramble(const Arguments& args, bool scramble) {
         return usage(problem.empty() ? "scramble and unscramble read standard input only"
                                      : problem);
     }
-    const Text input = readStandardInput();
+    const Text input = readStandardInput().text;
     if (scramble) {
         return writeStandardOutput(scrambleText(input, Text(*pass))) ? kOk : kFileFailed;
     }
@@ -269,7 +386,12 @@ int commandExtract(const Arguments& args) {
     if (!args.positional.empty()) {
         return usage("extract reads standard input only");
     }
-    return writeStandardOutput(extractNonChineseJoined(readStandardInput())) ? kOk : kFileFailed;
+    const std::optional<TakenInput> input = takeStandardInput(args);
+    if (!input) {
+        return kFileFailed;
+    }
+    return writeTaken(*input, extractNonChineseJoined(input->body, input->encoding)) ? kOk
+                                                                                     : kFileFailed;
 }
 
 int commandFront(const Arguments& args) {
@@ -281,9 +403,14 @@ int commandFront(const Arguments& args) {
     if (!delimiter) {
         return usage(problem);
     }
-    return writeStandardOutput(frontOfDelimiter(readStandardInput(), Text(*delimiter)))
-               ? kOk
-               : kFileFailed;
+    const std::optional<TakenInput> input = takeStandardInput(args);
+    if (!input) {
+        return kFileFailed;
+    }
+    // A delimiter the input cannot hold does not occur in it: the whole input.
+    const std::optional<Text> bytes = argumentIn(*delimiter, input->encoding, problem);
+    const Text front = bytes ? frontOfDelimiter(input->body, *bytes, input->encoding) : input->body;
+    return writeTaken(*input, front) ? kOk : kFileFailed;
 }
 
 int commandReplace(const Arguments& args) {
@@ -298,7 +425,7 @@ int commandReplace(const Arguments& args) {
         fail(*args.pairs, describeFileError(pairsFile.error));
         return kUsage;
     }
-    const PairsFileResult parsed = parsePairsFile(pairsFile.text);
+    const PairsFileResult parsed = parsePairsFile(pairsFile.text, pairsFile.head);
     if (!parsed.ok) {
         std::fprintf(stderr, "vorlane-cli: %s:%d: %s\n", args.pairs->c_str(), parsed.errorLine,
                      parsed.error.c_str());
@@ -307,9 +434,15 @@ int commandReplace(const Arguments& args) {
     const int jobs = args.jobs > 0
                          ? args.jobs
                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::pair<Text, Text>> pairs;
+    pairs.reserve(parsed.pairs.size());
+    for (const Pair& pair : parsed.pairs) {
+        pairs.emplace_back(pair.find, pair.replacement);
+    }
+    const PairTable table(std::move(pairs), parsed.encoding);
     ProgressLine progress(args.positional.size());
     const std::vector<FileReplaceResult> results = runBatchReplace(
-        args.positional, parsed.pairs, jobs,
+        args.positional, table, args.encoding, jobs,
         [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); });
     int status = kOk;
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -324,6 +457,9 @@ int commandReplace(const Arguments& args) {
             fail(input, "第 " + std::to_string(result.failedPair + 1) +
                             " 对替换使结果超过大小上限，没有写出结果");
             status = kTooLarge;
+        } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld) {
+            fail(input, result.problem);
+            status = std::max(status, kFileFailed);
         } else if (result.outcome == Outcome::WriteFailed) {
             fail(result.outputPath, describeFileError(result.writeError));
             status = std::max(status, kFileFailed);
@@ -413,6 +549,7 @@ int commandScan(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");  // the terminal's encoding, for text arguments
     if (argc < 2) {
         return usage("no command given");
     }

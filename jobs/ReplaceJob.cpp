@@ -102,11 +102,13 @@ void ReplaceJob::replaceJobWorker() {
 
     const ReplaceCheckpoint checkpoint = [this] { return worker_.checkpoint(); };
     // The pairs are read live: their number when a file starts, each pair when applied.
+    // Typed pairs are GBK; each file gets them in its own encoding.
     const PairSource pairs{[this] { return finds_->entryCount(); },
-                           [this](int index) {
+                           [this](int index, Encoding encoding) {
                                pairIndex_ = index;
-                               return std::pair(finds_->entryText(index),
-                                                replacements_->entryText(index));
+                               return encodePair(finds_->entryText(index),
+                                                 replacements_->entryText(index), Encoding::Gbk,
+                                                 encoding);
                            }};
     const auto beforePair = [&](int counter, int) {
         showProgress(fileBar_, fileLabel_, fileMaximum, counter);
@@ -148,6 +150,9 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
             {inputPath, QStringLiteral("第 %1 对替换使结果超过 %2 MB，已放弃，没有写出结果")
                             .arg(result.failedPair + 1)
                             .arg(progressiveGrowthBound(workText_.size()) >> 20)});
+    }
+    if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld) {
+        failures_.push_back({inputPath, utf8(result.problem)});
     }
     if (result.outcome == Outcome::WriteFailed) {
         failures_.push_back(

@@ -80,6 +80,18 @@ std::string_view encodingName(Encoding encoding) {
     return "gbk";
 }
 
+std::string_view encodingLabel(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Gbk:
+            return "GBK";
+        case Encoding::Gb18030:
+            return "GB18030";
+        case Encoding::Utf8:
+            return "UTF-8";
+    }
+    return "GBK";
+}
+
 std::optional<Encoding> encodingFromName(std::string_view name) {
     std::string lower(name);
     for (char& c : lower) {

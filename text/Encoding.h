@@ -23,6 +23,8 @@ enum class Encoding : unsigned char { Gbk, Gb18030, Utf8 };
 
 // "gbk", "gb18030", "utf-8".
 std::string_view encodingName(Encoding encoding);
+// "GBK", "GB18030", "UTF-8", for messages.
+std::string_view encodingLabel(Encoding encoding);
 // Accepts those names in any letter case, and "utf8".
 std::optional<Encoding> encodingFromName(std::string_view name);
 

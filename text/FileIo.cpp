@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,9 @@ std::string zeroTerminated(std::string_view path) {
 // Reads until end of file or until a NUL byte has been seen (nothing after it counts).
 // A regular file is read into a buffer of its size plus one byte, so the common case is
 // one read for the content and one that confirms the end, with no spare zero-filling.
-bool readAll(int fd, std::string& out, int& error) {
+// `head` gets the first bytes (up to 4) as they are, NULs included: a byte-order mark
+// of UTF-32 starts with them.
+bool readAll(int fd, std::string& out, std::string& head, int& error) {
     struct stat info {};
     std::size_t expected = 0;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -50,6 +53,9 @@ bool readAll(int fd, std::string& out, int& error) {
             return true;
         }
         size += static_cast<std::size_t>(got);
+        if (head.size() < 4) {
+            head.assign(out.data(), std::min<std::size_t>(size, 4));
+        }
         const void* nul = std::memchr(out.data() + scanned, '\0', size - scanned);
         if (nul != nullptr) {
             out.resize(static_cast<const char*>(nul) - out.data());
@@ -96,7 +102,7 @@ ReadResult readFileText(std::string_view path) {
         return result;
     }
     std::string bytes;
-    result.ok = readAll(fd, bytes, result.error);
+    result.ok = readAll(fd, bytes, result.head, result.error);
     ::close(fd);
     result.text = Text(std::move(bytes));
     return result;

@@ -10,7 +10,8 @@
 namespace vorlane {
 
 struct ReadResult {
-    Text text;  // the bytes up to the first NUL; empty when the read failed
+    Text text;         // the bytes up to the first NUL; empty when the read failed
+    std::string head;  // the first bytes (up to 4) as they are, before the cut at a NUL
     bool ok = false;
     int error = 0;  // errno of the failure
 };
