@@ -39,8 +39,10 @@ class CliTest : public ::testing::Test {
     // Runs vorlane-cli with `args` (shell words), `input` on standard input.
     CliRun run(const std::string& args, const std::string& input = "") const {
         spit(at(".in"), input);
-        const std::string command =
-            "cd '" + dir_.string() + "' && '" VORLANE_CLI "' " + args + " < .in > .out 2> .err";
+        // Text arguments are taken in the terminal's encoding: a UTF-8 one here.
+        const std::string command = "cd '" + dir_.string() +
+                                    "' && LC_ALL=C.UTF-8 '" VORLANE_CLI "' " + args +
+                                    " < .in > .out 2> .err";
         const int raw = std::system(command.c_str());
         CliRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(at(".out")), slurp(at(".err"))};
         fs::remove(at(".in"));
@@ -82,6 +84,90 @@ TEST_F(CliTest, StdinCommandsGiveBytesWithNothingAdded) {
         EXPECT_EQ(result.status, 0) << row.args << ": " << result.err;
         EXPECT_EQ(result.out, row.out) << row.args;
     }
+}
+
+// 的 地 暢 畅 晻常 中文 in GBK, and 𠀀 in GB18030.
+const std::string kDeGbk = "\xB5\xC4", kDiGbk = "\xB5\xD8";
+const std::string kYanChangGbk = "\x95\x95\xB3\xA3", kChangGbk = "\x95\xB3";
+const std::string kChangSimpleGbk = "\xB3\xA9", kZhongWenGbk = "\xD6\xD0\xCE\xC4";
+const std::string kRareGb18030 = "\x95\x32\x82\x36";
+const std::string kBom = "\xEF\xBB\xBF";
+
+TEST_F(CliTest, TextArgumentsAreConvertedIntoEachInputsEncoding) {
+    struct Row {
+        std::string args, input, out;
+    };
+    const Row rows[] = {
+        {"progressive 的 地", "a" + kDeGbk, "a" + kDiGbk},                    // gbk
+        {"progressive 的 地", "a的", "a地"},                                  // utf-8
+        {"progressive 的 地", kBom + "的的", kBom + "地地"},                  // the mark stays
+        {"progressive 的 地", kDeGbk + kRareGb18030, kDiGbk + kRareGb18030},  // gb18030
+        // Whole characters only: 中文 holds the bytes of 形, 晻常 those of 暢.
+        {"progressive 形 X", kZhongWenGbk, kZhongWenGbk},
+        {"progressive 暢 畅", kYanChangGbk + kChangGbk, kYanChangGbk + kChangSimpleGbk},
+        {"progressive -x d0ce 58", kZhongWenGbk, kZhongWenGbk},
+        // Forced: the UTF-8 bytes taken as GBK hold no GBK 的.
+        {"progressive -e gbk 的 地", "a的", "a的"},
+        {"progressive --encoding utf-8 的 地", kBom + "的", kBom + "地"},
+        // A find the input cannot hold cannot occur in it.
+        {"progressive 😀 x", "a" + kDeGbk, "a" + kDeGbk},
+        {"front 。", "前面。后面", "前面"},
+        {"front 形", kZhongWenGbk + "\xD0\xCE!", kZhongWenGbk},
+        {"extract", "a中b\r\n", "ab\r\n"},
+        {"extract", kBom + "中a", kBom + "a"},
+    };
+    for (const Row& row : rows) {
+        const CliRun result = run(row.args, row.input);
+        EXPECT_EQ(result.status, 0) << row.args << ": " << result.err;
+        EXPECT_EQ(result.out, row.out) << row.args;
+    }
+    const CliRun notHeld = run("progressive 的 😀", "a" + kDeGbk);
+    EXPECT_EQ(notHeld.status, 1);
+    EXPECT_EQ(notHeld.out, "");
+    EXPECT_NE(notHeld.err.find("GBK"), std::string::npos) << notHeld.err;
+    for (const std::string& mark :
+         {std::string("\xFF\xFE", 2), std::string("\x00\x00\xFE\xFF", 4)}) {
+        const CliRun refused = run("progressive a b", mark + "a");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("UTF-"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(run("progressive -e latin1 a b").status, 2);
+}
+
+TEST_F(CliTest, ReplaceTakesAFolderOfMixedEncodingsWithAUtf8PairsFile) {
+    spit(at("gbk.txt"), kYanChangGbk + kChangGbk + kDeGbk + "\n");
+    spit(at("utf8.txt"), "晻常暢的\n");
+    spit(at("bom.txt"), kBom + "晻常暢的\n");
+    spit(at("gb18030.txt"), kYanChangGbk + kChangGbk + kDeGbk + kRareGb18030 + "\n");
+    spit(at("utf16.txt"), std::string("\xFF\xFE"
+                                      "a\x00",
+                                      4));
+    spit(at("pairs.txt"), kBom + "的\t地\n暢\t畅\n");
+    const std::string all = "gbk.txt utf8.txt bom.txt gb18030.txt utf16.txt";
+    const CliRun result = run("replace --pairs pairs.txt " + all);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(slurp(at("gbk.txt.bak.txt")), kYanChangGbk + kChangSimpleGbk + kDiGbk + "\n");
+    EXPECT_EQ(slurp(at("utf8.txt.bak.txt")), "晻常畅地\n");
+    EXPECT_EQ(slurp(at("bom.txt.bak.txt")), kBom + "晻常畅地\n");
+    EXPECT_EQ(slurp(at("gb18030.txt.bak.txt")),
+              kYanChangGbk + kChangSimpleGbk + kDiGbk + kRareGb18030 + "\n");
+    EXPECT_FALSE(fs::exists(at("utf16.txt.bak.txt")));
+    EXPECT_NE(result.err.find("utf16.txt: "), std::string::npos) << result.err;
+
+    // A replacement GBK cannot hold fails the GBK file alone.
+    for (const char* name : {"gbk", "utf8", "gb18030"}) {
+        fs::remove(at(std::string(name) + ".txt.bak.txt"));
+    }
+    spit(at("emoji.txt"), "的\t😀\n");
+    const CliRun emoji = run("replace --pairs emoji.txt gbk.txt utf8.txt gb18030.txt");
+    EXPECT_EQ(emoji.status, 1);
+    EXPECT_FALSE(fs::exists(at("gbk.txt.bak.txt")));
+    EXPECT_NE(emoji.err.find("gbk.txt: "), std::string::npos) << emoji.err;
+    EXPECT_NE(emoji.err.find("U+1F600"), std::string::npos) << emoji.err;
+    EXPECT_EQ(slurp(at("utf8.txt.bak.txt")), "晻常暢😀\n");
+    EXPECT_EQ(slurp(at("gb18030.txt.bak.txt")),
+              kYanChangGbk + kChangGbk + "\x94\x39\xFC\x36" + kRareGb18030 + "\n");
 }
 
 TEST_F(CliTest, ScrambleRoundTripsAndMismatchExitsTwo) {
@@ -178,6 +264,30 @@ TEST_F(CliTest, MergeEncryptDecryptAndScan) {
     const CliRun scan = run("scan " + dir_.string());
     EXPECT_NE(scan.out.find(dir_.string() + "/1.txt\n"), std::string::npos);
     EXPECT_EQ(scan.out.find("out2"), std::string::npos);
+}
+
+TEST(PairsFileTest, TakesTheEncodingItsBytesShow) {
+    struct Row {
+        std::string bytes;
+        Encoding encoding;
+        std::string find;
+    };
+    const Row rows[] = {
+        {"\xEF\xBB\xBF的\t地\n", Encoding::Utf8, "的"},  // the mark is not part of a pair
+        {"的\t地\n", Encoding::Utf8, "的"},
+        {"\xB5\xC4\t\xB5\xD8\n", Encoding::Gbk, "\xB5\xC4"},
+        {"\x95\x32\x82\x36\tx\n", Encoding::Gb18030, "\x95\x32\x82\x36"},
+    };
+    for (const Row& row : rows) {
+        const PairsFileResult parsed = parsePairsFile(row.bytes);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.encoding, row.encoding);
+        ASSERT_EQ(parsed.pairs.size(), 1u);
+        EXPECT_EQ(parsed.pairs[0].find, Text(row.find));
+    }
+    EXPECT_FALSE(parsePairsFile("\xFF\xFE"
+                                "a")
+                     .ok);
 }
 
 TEST(PairsFileTest, EscapesLineEndsAndGbkTrailBackslashes) {
