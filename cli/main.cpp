@@ -329,8 +329,11 @@ int commandProgressive(const Arguments& args) {
         fail("REPLACEMENT", problem + "，没有写出结果");
         return kFileFailed;
     }
-    const ReplaceResult result = progressiveReplace(input->body, *findBytes, *replacementBytes,
-                                                    {.encoding = input->encoding});
+    const ReplaceResult result =
+        progressiveReplace(input->body, *findBytes, *replacementBytes,
+                           {.encoding = input->encoding,
+                            .noHalves = !hasHalfCharacters(input->encoding, input->body) &&
+                                        !hasHalfCharacters(input->encoding, *replacementBytes)});
     if (result.status == ReplaceStatus::TooLarge) {
         std::fprintf(stderr, "vorlane-cli: the result would pass %zu MB; nothing written\n",
                      progressiveGrowthBound(input->body.size()) >> 20);

@@ -89,7 +89,10 @@ FileReplaceResult replaceFile(const std::string& inputPath,
     text = taken.bomLength == 0 ? std::move(input.text)
                                 : Text(input.text.view().substr(taken.bomLength));
 
-    const ReplaceOptions options{.encoding = taken.encoding, .checkpoint = checkpoint};
+    ReplaceOptions options{.encoding = taken.encoding, .checkpoint = checkpoint};
+    // Whether the text holds half characters is found once; a pair that keeps the
+    // boundaries and brings none keeps it so.
+    options.noHalves = !hasHalfCharacters(taken.encoding, text);
     const int count = pairs.count();
     for (int index = 0; index < count; ++index) {
         if (checkpoint && !checkpoint()) {
@@ -123,6 +126,9 @@ FileReplaceResult replaceFile(const std::string& inputPath,
             return result;
         }
         text = std::move(replaced.text);
+        options.noHalves = options.noHalves &&
+                           keepsBoundaries(taken.encoding, pair.find, pair.replacement, true) &&
+                           !hasHalfCharacters(taken.encoding, pair.replacement);
     }
     result.outputPath = outputPath();
     const WriteResult written = mark.empty()

@@ -194,7 +194,22 @@ std::size_t findWhole(Encoding encoding, std::string_view text, std::string_view
     return std::string_view::npos;
 }
 
-bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view replacement) {
+bool hasHalfCharacters(Encoding encoding, std::string_view text) {
+    if (encoding != Encoding::Gb18030) {
+        return false;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLength(encoding, text, at);
+        if (length == 2 && isGb18030FourByteStart(text.substr(at))) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view replacement,
+                     bool noHalves) {
     if (replacement.empty()) {
         // In gbk a character's length hangs on its first byte only, so the characters on
         // both sides of a removed occurrence stay as they were; the others look ahead.
@@ -205,9 +220,11 @@ bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view 
         case Encoding::Gbk:
             return !(tail.size() == 1 && byteAt(tail, 0) >= 0x80);
         case Encoding::Gb18030: {
-            // The character before an occurrence is a two-byte [81-FE][30-39] only when the
-            // occurrence does not itself begin like a four-byte character.
-            if (isGb18030FourByteStart(replacement) && !isGb18030FourByteStart(find)) {
+            // The character before an occurrence is a half character only when the
+            // occurrence does not itself begin like a four-byte character, and only in a
+            // text that has half characters: none come from a replacement without them.
+            if (isGb18030FourByteStart(replacement) && !isGb18030FourByteStart(find) &&
+                !(noHalves && !hasHalfCharacters(encoding, replacement))) {
                 return false;
             }
             const bool loneLead = tail.size() == 1 && byteAt(tail, 0) >= 0x80;

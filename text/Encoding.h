@@ -105,7 +105,18 @@ std::size_t findWhole(Encoding encoding, std::string_view text, std::string_view
 // surrounds it: its first character cannot join the one before it, and its last
 // character is complete whatever follows. Whole characters in any encoding are; a
 // stray lead byte, or a sequence cut short, may not be.
-bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view replacement);
+//
+// `noHalves`: the text the replacement goes into has no half characters (below), so a
+// gb18030 replacement that begins with a four-byte character cannot join the character
+// before it.
+bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view replacement,
+                     bool noHalves = false);
+
+// True when the gb18030 walk of `text` holds a half character: a lead byte and a digit
+// standing as a two-byte character (the first half of a four-byte one, cut off), which a
+// four-byte character's first half after it would complete. No text a GB18030 encoder
+// wrote holds one. Always false in the other encodings.
+bool hasHalfCharacters(Encoding encoding, std::string_view text);
 
 // True when the bytes are strictly valid UTF-8 (no overlong forms, no surrogates,
 // nothing past U+10FFFF).

@@ -385,7 +385,7 @@ class CascadeReplacer {
           checkpoint_(options.checkpoint),
           bound_(bound),
           longest_(maxCharacterLength(options.encoding)),
-          keeps_(keepsBoundaries(options.encoding, find, replacement)),
+          keeps_(keepsBoundaries(options.encoding, find, replacement, options.noHalves)),
           grows_(replacement.size() > find.size()),
           feedsItself_(grows_ && keeps_ && findWhole(options.encoding, replacement, find) != npos),
           passChunk_(std::max<std::size_t>(tuning.passChunk, 1)),
@@ -764,7 +764,7 @@ bool replacementCanCascade(std::string_view find, std::string_view replacement) 
 ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
                                  std::string_view replacement, const ReplaceOptions& options) {
     if (replacementCanCascade(find, replacement) ||
-        !keepsBoundaries(options.encoding, find, replacement)) {
+        !keepsBoundaries(options.encoding, find, replacement, options.noHalves)) {
         return detail::progressiveReplaceGeneral(text, find, replacement, options);
     }
     const std::size_t bound = effectiveBound(text.size(), options.bound);

@@ -34,6 +34,9 @@ struct ReplaceOptions {
     Encoding encoding = Encoding::Gbk;  // the encoding of the text, find and replacement
     ReplaceCheckpoint checkpoint;
     std::size_t bound = 0;  // 0 = progressiveGrowthBound(text.size())
+    // The caller knows that the text has no half characters (hasHalfCharacters): the fast
+    // paths then hold for gb18030 replacements that begin with a four-byte character.
+    bool noHalves = false;
 };
 
 // The largest result progressiveReplace builds for an input of `inputSize` bytes:

@@ -35,8 +35,8 @@ std::string hex(std::string_view bytes) {
 // Ways to run the replacement that must all agree with the rule.
 struct Engine {
     const char* name;
-    ReplaceResult (*run)(std::string_view, std::string_view, std::string_view, std::size_t,
-                         Encoding);
+    ReplaceResult (*run)(std::string_view, std::string_view, std::string_view,
+                         const ReplaceOptions&);
 };
 
 // Blocks of a few bytes and chunks of one to three bytes make short texts cross every
@@ -45,23 +45,19 @@ const detail::CascadeTuning kTinyTuning{4, 3, 2};
 const detail::CascadeTuning kOddTuning{7, 1, 5};
 
 const Engine kAllEngines[] = {
-    {"progressiveReplace",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
-         return progressiveReplace(t, f, r, {.encoding = e, .bound = bound});
-     }},
+    {"progressiveReplace", [](std::string_view t, std::string_view f, std::string_view r,
+                              const ReplaceOptions& o) { return progressiveReplace(t, f, r, o); }},
     {"general",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
-         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound});
+     [](std::string_view t, std::string_view f, std::string_view r, const ReplaceOptions& o) {
+         return detail::progressiveReplaceGeneral(t, f, r, o);
      }},
     {"general, tiny blocks",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
-         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound},
-                                                  kTinyTuning);
+     [](std::string_view t, std::string_view f, std::string_view r, const ReplaceOptions& o) {
+         return detail::progressiveReplaceGeneral(t, f, r, o, kTinyTuning);
      }},
     {"general, odd blocks",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
-         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound},
-                                                  kOddTuning);
+     [](std::string_view t, std::string_view f, std::string_view r, const ReplaceOptions& o) {
+         return detail::progressiveReplaceGeneral(t, f, r, o, kOddTuning);
      }},
 };
 
@@ -72,9 +68,8 @@ const Engine kLongTextEngines[] = {
     kAllEngines[0],
     kAllEngines[1],
     {"general, small blocks",
-     [](std::string_view t, std::string_view f, std::string_view r, std::size_t bound, Encoding e) {
-         return detail::progressiveReplaceGeneral(t, f, r, {.encoding = e, .bound = bound},
-                                                  kSmallTuning);
+     [](std::string_view t, std::string_view f, std::string_view r, const ReplaceOptions& o) {
+         return detail::progressiveReplaceGeneral(t, f, r, o, kSmallTuning);
      }},
 };
 
@@ -96,11 +91,12 @@ std::string describe(const ReplaceResult& got) {
 template <std::size_t N>
 std::string disagreement(const Engine (&engines)[N], std::string_view text, std::string_view find,
                          std::string_view replacement, std::size_t bound,
-                         Encoding encoding = Encoding::Gbk) {
+                         Encoding encoding = Encoding::Gbk, bool noHalves = false) {
     const reference::LiteralResult expected =
         reference::literalProgressiveReplace(text, find, replacement, bound, encoding);
     for (const Engine& engine : engines) {
-        const ReplaceResult got = engine.run(text, find, replacement, bound, encoding);
+        const ReplaceResult got = engine.run(
+            text, find, replacement, {.encoding = encoding, .bound = bound, .noHalves = noHalves});
         const bool gotTooLarge = got.status == ReplaceStatus::TooLarge;
         if (got.status == ReplaceStatus::Stopped || gotTooLarge != expected.tooLarge ||
             got.text.bytes() != expected.text) {
@@ -186,7 +182,7 @@ TEST(ProgressiveReplaceTest, WorkedExamplesAndCharacterGrouping) {
         EXPECT_EQ(literal.text, row.expected) << "reference: " << hex(row.text);
         for (const Engine& engine : kAllEngines) {
             const ReplaceResult got =
-                engine.run(row.text, row.find, row.replacement, 0, row.encoding);
+                engine.run(row.text, row.find, row.replacement, {.encoding = row.encoding});
             EXPECT_EQ(got.status, ReplaceStatus::Done) << engine.name << ": " << hex(row.text);
             EXPECT_EQ(hex(got.text.bytes()), hex(row.expected))
                 << engine.name << ": find " << hex(row.find) << " in " << hex(row.text);
@@ -304,8 +300,10 @@ TEST(ProgressiveReplaceTest, AgreesWithTheLiteralRuleOnRandomCases) {
                 bound = exact.text.size() - next(2);
             }
         }
+        // A text without half characters lets the fast paths take more gb18030 pairs.
+        const bool noHalves = !hasHalfCharacters(encoding, text) && next(2) == 0;
         const std::string problem =
-            disagreement(kAllEngines, text, find, replacement, bound, encoding);
+            disagreement(kAllEngines, text, find, replacement, bound, encoding, noHalves);
         if (!problem.empty()) {
             ++failures;
             ADD_FAILURE() << "case " << c << " (seed " << seed << "): " << problem;
@@ -353,8 +351,7 @@ TEST(ProgressiveReplaceTest, StopsAtTheGrowthBound) {
     // Doubling with every character: 2^41 bytes if nothing stopped it.
     const std::string text(40, 'a');
     for (const Engine& engine : kAllEngines) {
-        EXPECT_EQ(engine.run(text, "a", "aa", 1u << 16, Encoding::Gbk).status,
-                  ReplaceStatus::TooLarge)
+        EXPECT_EQ(engine.run(text, "a", "aa", {.bound = 1u << 16}).status, ReplaceStatus::TooLarge)
             << engine.name;
     }
     EXPECT_EQ(progressiveReplace(text, "a", "aa").status, ReplaceStatus::TooLarge);
