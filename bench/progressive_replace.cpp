@@ -280,6 +280,20 @@ void spit(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// What sed, perl and python do: every byte-wise occurrence, left to right.
+std::string bytewiseReplaceAll(const std::string& text, const std::string& find,
+                               const std::string& replacement) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, copied)) {
+        out.append(text, copied, at - copied);
+        out += replacement;
+        copied = at + find.size();
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
 std::size_t countOccurrences(std::string_view text, std::string_view find) {
     std::size_t count = 0;
     for (std::size_t at = text.find(find); at != std::string_view::npos;
@@ -409,11 +423,19 @@ int main(int argc, char** argv) {
 
     const std::string text = makeText(mib << 20, 20240611, 0.0);
     spit(input, text);
+    // The peers replace bytes: they also meet the pair's bytes across the join of two
+    // other characters, which we leave alone. Their output is held to a byte-wise
+    // replace-all, ours to the same on character boundaries.
+    const std::string bytewise = bytewiseReplaceAll(text, kFrequent, kReplacement);
+    const std::string characterTrue =
+        vorlane::reference::replaceAllPass(text, kFrequent, kReplacement, vorlane::Encoding::Gbk);
     std::printf(
         "text: %zu bytes of generated GBK prose; pair 的 -> 地 (GBK %s -> %s), "
-        "%zu occurrences\n",
+        "%zu byte-wise occurrences, %zu of them across two characters\n",
         text.size(), toHex(kFrequent).c_str(), toHex(kReplacement).c_str(),
-        countOccurrences(text, kFrequent));
+        countOccurrences(text, kFrequent),
+        countOccurrences(text, kFrequent) - countOccurrences(characterTrue, kReplacement) +
+            countOccurrences(text, kReplacement));
     std::printf("this pair can cascade: %s\n",
                 vorlane::replacementCanCascade(kFrequent, kReplacement) ? "yes" : "no");
 
@@ -504,10 +526,11 @@ int main(int argc, char** argv) {
             std::printf("  %-10s failed to run, skipped\n", peer.name.c_str());
             continue;
         }
-        const bool same = slurpFile(target) == ours;
+        const bool isOurs = peer.name.rfind("ours", 0) == 0;
+        const bool right = slurpFile(target) == (isOurs ? characterTrue : bytewise);
         std::printf("  %-10s %8.4f s  %7.1f MiB  output %s", peer.name.c_str(), run.seconds,
                     static_cast<double>(run.peakKib) / 1024,
-                    same ? "equal to ours" : "DIFFERS FROM OURS");
+                    right ? (isOurs ? "character-true" : "byte-wise, as expected") : "WRONG");
         if (peer.name == "ours") {
             double reading = 0, replacing = 0, writing = 0;
             std::istringstream(run.output) >> reading >> replacing >> writing;

@@ -125,6 +125,19 @@ std::size_t boundaryAtOrAfter(Encoding encoding, std::string_view text, std::siz
             // A byte below 0x80 ends a character, alone or as a trail byte; in the run of
             // high bytes after it, characters are pairs.
             std::size_t run = x;
+            // Eight high bytes at a time: in Chinese text the run goes back to the line's
+            // start.
+            while (run - known >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, text.data() + run - 8, 8);
+                const std::uint64_t low = ~word & 0x8080808080808080ull;  // bytes below 0x80
+                if (low != 0) {
+                    // The run starts after the last of them (little-endian: highest bit).
+                    run = run - 8 + static_cast<std::size_t>(63 - __builtin_clzll(low)) / 8 + 1;
+                    return ((x - run) % 2 == 0) ? x : x + 1;
+                }
+                run -= 8;
+            }
             while (run > known && byteAt(text, run - 1) >= 0x80) {
                 --run;
             }

@@ -460,7 +460,7 @@ class CascadeReplacer {
 
     // The last sync point at or before x, not before `floor` (itself a boundary).
     std::size_t syncBefore(std::size_t x, std::size_t floor) {
-        for (std::size_t back = 64;; back *= 4) {
+        for (std::size_t back = 16;; back *= 4) {
             const std::size_t start = (x - floor > back) ? x - back : floor;
             buffer_.copyOut(start, x - start, sync_);
             work_ += sync_.size();

@@ -7,7 +7,8 @@
 
 namespace vorlane {
 
-// An immutable byte string in the GBK code page that never holds a NUL byte.
+// An immutable byte string that never holds a NUL byte: text in one of the encodings of
+// Encoding.h (GBK unless something says otherwise).
 // Making a Text from bytes keeps the bytes up to (not including) the first NUL.
 class Text {
   public:
