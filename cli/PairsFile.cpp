@@ -74,9 +74,10 @@ LineResult parseLine(std::string_view line, Encoding encoding) {
 
 }  // namespace
 
-PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart) {
+PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart,
+                               std::optional<Encoding> encoding) {
     PairsFileResult result;
-    const Detection detected = detectEncoding(bytes.substr(0, bytes.find('\0')), rawStart);
+    const Detection detected = takeEncoding(bytes.substr(0, bytes.find('\0')), rawStart, encoding);
     result.encoding = detected.encoding;
     if (detected.refused) {
         result.ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ struct PairsFileResult {
 };
 
 // `rawStart`: the file's first bytes before any cut at a NUL (ReadResult::head).
-PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart = {});
+// `encoding`: taken instead of the one the bytes show (a UTF-8 mark is still skipped).
+PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart = {},
+                               std::optional<Encoding> encoding = std::nullopt);
 
 }  // namespace vorlane

@@ -13,15 +13,14 @@ using fuzz::check;
 namespace {
 
 // One side of a line, walked character by character as the parser walks it.
-std::string escaped(std::string_view side) {
+std::string escaped(std::string_view side, Encoding encoding) {
     std::string out;
     for (std::size_t i = 0; i < side.size(); ++i) {
         const char byte = side[i];
         if (static_cast<unsigned char>(byte) >= 0x80) {
-            out.push_back(byte);
-            if (i + 1 < side.size()) {
-                out.push_back(side[++i]);
-            }
+            const std::size_t length = characterLength(encoding, side, i);
+            out.append(side.substr(i, length));
+            i += length - 1;
             continue;
         }
         switch (byte) {
@@ -58,15 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(parsed.errorLine >= 1 && static_cast<std::size_t>(parsed.errorLine) <= lines);
         return 0;
     }
-    std::string written;
+    // In UTF-8 a byte-order mark goes first, so that a find that begins with U+FEFF
+    // stays a find.
+    std::string written = parsed.encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
     for (const Pair& pair : parsed.pairs) {
         check(!pair.find.empty() && !pair.replacement.empty());
         check(pair.find.view().find('\0') == std::string_view::npos);
         // CR LF: a raw trail byte 0x0D at the end of a side would lose to a bare LF's
         // line-end trimming.
-        written += escaped(pair.find) + "\t" + escaped(pair.replacement) + "\r\n";
+        written += escaped(pair.find, parsed.encoding) + "\t" +
+                   escaped(pair.replacement, parsed.encoding) + "\r\n";
     }
-    const PairsFileResult again = parsePairsFile(written);
+    const PairsFileResult again = parsePairsFile(written, {}, parsed.encoding);
     check(again.ok && again.pairs.size() == parsed.pairs.size());
     for (std::size_t i = 0; i < again.pairs.size(); ++i) {
         check(again.pairs[i].find == parsed.pairs[i].find);
