@@ -604,9 +604,9 @@ class CascadeReplacer {
             const std::size_t end = std::min(window.end, lastStart);
             while (first < end) {
                 const std::size_t chunkEnd = std::min(end, first + passChunk_);
-                // Everything from `scan` on is as the pass found it.
+                // Everything from `scan` on is as the pass found it, only moved by delta.
                 const std::size_t walkStart =
-                    anchored ? first : syncBefore(now(first), now(scan)) - now(0);
+                    anchored ? first : first - (now(first) - syncBefore(now(first), now(scan)));
                 const std::size_t gatherEnd = std::min(size, chunkEnd - 1 + m + longest_ - 1);
                 buffer_.copyOut(now(walkStart), gatherEnd - walkStart, scratch_);
                 work_ += scratch_.size();
