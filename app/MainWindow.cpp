@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,12 +19,13 @@
 #include "WindowLayout.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
+#include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
 #include "files/FolderScan.h"
-#include "files/GbkLineEdit.h"
-#include "files/GbkTextBox.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
+#include "files/TextBox.h"
+#include "files/TextLineEdit.h"
 #include "jobs/CryptPages.h"
 #include "jobs/MergeJob.h"
 #include "jobs/PairEditor.h"
@@ -71,13 +73,13 @@ QWidget* makeControl(const ControlSpec& row, QWidget* parent) {
         case ControlKind::Button:
             return new QPushButton(captionText(row.caption), parent);
         case ControlKind::LineEdit:
-            return new GbkLineEdit(parent);
+            return new TextLineEdit(parent);
         case ControlKind::TextBox:
-            return new GbkTextBox(parent);
+            return new TextBox(parent);
         case ControlKind::PathList:
             return new ListBox(EntryListModel::Display::Path, parent);
         case ControlKind::TextList:
-            return new ListBox(EntryListModel::Display::Gbk, parent);
+            return new ListBox(EntryListModel::Display::PairText, parent);
         case ControlKind::Radio: {
             auto* radio = new QRadioButton(captionText(row.caption), parent);
             radio->setChecked((row.flags & kChecked) != 0);
@@ -101,6 +103,7 @@ MainWindow::MainWindow() {
     QAction* info = about->addAction(QStringLiteral("信息"));
     info->setObjectName(QStringLiteral("信息"));
     connect(info, &QAction::triggered, this, [this] { greeting_->showGreetingText(); });
+    buildEncodingMenu();
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -125,6 +128,28 @@ MainWindow::MainWindow() {
     move(kLeft, kTop);
     setFixedSize(kOuterWidth, kOuterHeight);
     onWindowCreated();
+}
+
+void MainWindow::buildEncodingMenu() {
+    auto* choice = new EncodingChoice(this);
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("编码"));
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    const std::pair<QString, std::optional<Encoding>> items[] = {
+        {QStringLiteral("自动识别"), std::nullopt},
+        {QStringLiteral("GBK"), Encoding::Gbk},
+        {QStringLiteral("GB18030"), Encoding::Gb18030},
+        {QStringLiteral("UTF-8"), Encoding::Utf8},
+    };
+    for (const auto& [caption, encoding] : items) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(caption);
+        item->setCheckable(true);
+        item->setChecked(!encoding);
+        group->addAction(item);
+        connect(item, &QAction::triggered, choice,
+                [choice, encoding = encoding] { choice->setForced(encoding); });
+    }
 }
 
 MainWindow::~MainWindow() {

@@ -38,6 +38,7 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildControls();
+    void buildEncodingMenu();
     void wireEvents();
     void onWindowCreated();
     void fitOuterSize();

@@ -1,5 +1,6 @@
 #include "EntryListModel.h"
 
+#include "EncodingChoice.h"
 #include "QtText.h"
 
 namespace vorlane {
@@ -65,7 +66,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Text entry = entryText(index.row());
-    return display_ == Display::Path ? pathToQString(entry.view()) : gbkToQString(entry.view());
+    return display_ == Display::Path ? pathToQString(entry.view())
+                                     : textToQString(kPairTextEncoding, entry.view());
 }
 
 }  // namespace vorlane

@@ -14,8 +14,9 @@ namespace vorlane {
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    // How entries are shown: file paths (the file system's bytes) or GBK text.
-    enum class Display { Path, Gbk };
+    // How entries are shown: file paths (the file system's bytes) or pair texts, which
+    // are kept in GB18030 (GBK's bytes for every GBK character, and room for any other).
+    enum class Display { Path, PairText };
 
     explicit EntryListModel(Display display, QObject* parent = nullptr);
 

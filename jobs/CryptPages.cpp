@@ -10,11 +10,12 @@
 #include "SaveName.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
+#include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
-#include "files/GbkTextBox.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
+#include "files/TextBox.h"
 #include "text/FileIo.h"
 #include "text/Scrambler.h"
 
@@ -38,7 +39,7 @@ CryptPages::CryptPages(QWidget* window)
       encrypt_{control<QWidget>(window, "选择夹1:加密"),
                control<QRadioButton>(window, "单选框4"),
                control<QRadioButton>(window, "单选框5"),
-               control<GbkTextBox>(window, "编辑框8"),
+               control<TextBox>(window, "编辑框8"),
                control<ListBox>(window, "列表框4"),
                control<ProgressBar>(window, "进度条5"),
                "加密.txt",
@@ -48,13 +49,25 @@ CryptPages::CryptPages(QWidget* window)
       decrypt_{control<QWidget>(window, "选择夹1:解密"),
                control<QRadioButton>(window, "单选框7"),
                control<QRadioButton>(window, "单选框6"),
-               control<GbkTextBox>(window, "编辑框9"),
+               control<TextBox>(window, "编辑框9"),
                control<ListBox>(window, "列表框5"),
                control<ProgressBar>(window, "进度条6"),
                "解密.txt",
                "解密完成！",
                "已经解密并保存在:",
-               "请选择需要解密的文本！"} {}
+               "请选择需要解密的文本！"},
+      choice_(encodingChoiceOf(window)) {
+    // An empty box takes typed text in the menu's encoding; a loaded file keeps its own.
+    auto follow = [this] {
+        for (const Page* page : {&encrypt_, &decrypt_}) {
+            if (page->text->encodedText().empty()) {
+                page->text->setEncoding(choice_->typedEncoding());
+            }
+        }
+    };
+    follow();
+    connect(choice_, &EncodingChoice::changed, this, follow);
+}
 
 void CryptPages::runEncryptJob() {
     run(encrypt_, &scramble);
@@ -74,10 +87,12 @@ void CryptPages::loadTextToDecrypt() {
 
 void CryptPages::clearTextToEncrypt() {
     encrypt_.text->clearText();
+    encrypt_.text->setEncoding(choice_->typedEncoding());
 }
 
 void CryptPages::clearTextToDecrypt() {
     decrypt_.text->clearText();
+    decrypt_.text->setEncoding(choice_->typedEncoding());
 }
 
 void CryptPages::showAbout() {
@@ -140,7 +155,7 @@ void CryptPages::runMulti(const Page& page, Transform transform) {
 
 void CryptPages::runSingle(const Page& page, Transform transform) {
     const std::string output = runDirectoryFile(page.outputName);
-    const WriteResult written = writeFileBytes(output, transform(page.text->gbkText()));
+    const WriteResult written = writeFileBytes(output, transform(page.text->encodedText()));
     if (!written.ok) {
         dialogs().message(writeFailureMessage(output, written.error) +
                           QStringLiteral("\n\n结果固定保存在程序所在的文件夹；"
@@ -157,11 +172,21 @@ void CryptPages::load(const Page& page) {
         return;
     }
     const ReadResult input = readFileText(path);
-    page.text->setGbkText(input.text);
     if (!input.ok) {
+        page.text->clearText();
         dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
                               .arg(pathToQString(path), utf8(describeFileError(input.error))));
+        return;
     }
+    const Detection taken = takeEncoding(input.text, input.head, choice_->forced());
+    if (taken.refused) {
+        dialogs().message(
+            QStringLiteral("无法载入：%1\n%2").arg(pathToQString(path), utf8(taken.problem)));
+        return;
+    }
+    // Shown as the file's own text; its bytes, mark and all, come back exactly.
+    page.text->setEncoding(taken.encoding);
+    page.text->setEncodedText(input.text);
 }
 
 }  // namespace vorlane

@@ -10,7 +10,8 @@ class QRadioButton;
 
 namespace vorlane {
 
-class GbkTextBox;
+class EncodingChoice;
+class TextBox;
 class ListBox;
 class ProgressBar;
 
@@ -36,7 +37,7 @@ class CryptPages : public QObject {
         QWidget* frame;  // the page, whose controls are locked during a multi-mode run
         QRadioButton* single;
         QRadioButton* multi;
-        GbkTextBox* text;
+        TextBox* text;
         ListBox* list;
         ProgressBar* bar;
         const char* outputName;    // "加密.txt" or "解密.txt"
@@ -53,6 +54,7 @@ class CryptPages : public QObject {
 
     Page encrypt_;
     Page decrypt_;
+    EncodingChoice* choice_;
 };
 
 }  // namespace vorlane

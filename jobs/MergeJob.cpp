@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "SaveName.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
@@ -10,6 +12,7 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
+#include "text/Encoding.h"
 #include "text/FileIo.h"
 
 namespace vorlane {
@@ -71,6 +74,7 @@ void MergeJob::mergeJobWorker() {
         merged_.clear();
     }
     unreadable_.clear();
+    encodings_.clear();
     const int maximum = files_->entryCount();
     queue_->post([this, maximum] {
         bar_->setMaximumValue(maximum);
@@ -86,6 +90,8 @@ void MergeJob::mergeJobWorker() {
         if (!input.ok) {
             unreadable_ << QStringLiteral("%1：%2").arg(pathToQString(path),
                                                         utf8(describeFileError(input.error)));
+        } else {
+            noteEncoding(path, input);
         }
         {
             std::lock_guard lock(mergedMutex_);
@@ -96,9 +102,35 @@ void MergeJob::mergeJobWorker() {
     queue_->post([this] { finishOnWindowThread(); });
 }
 
+void MergeJob::noteEncoding(const Text& path, const ReadResult& input) {
+    const Detection detected = detectEncoding(input.text, input.head);
+    const QString label = detected.refused ? QStringLiteral("UTF-16 或 UTF-32")
+                                           : utf8(encodingLabel(detected.encoding));
+    auto group = std::find_if(encodings_.begin(), encodings_.end(),
+                              [&label](const auto& known) { return known.first == label; });
+    if (group == encodings_.end()) {
+        group = encodings_.insert(encodings_.end(), {label, {}});
+    }
+    group->second << pathToQString(path);
+}
+
 void MergeJob::finishOnWindowThread() {
     worker_.join();
     QString message = QStringLiteral("合并完成！请保存出去！");
+    // Bytes are merged as they are: files of different encodings make a mixed text.
+    if (encodings_.size() > 1) {
+        message += QStringLiteral("\n\n这些文件的编码不同，合并结果里混有几种编码：");
+        for (const auto& [label, files] : encodings_) {
+            QStringList shown = files.mid(0, 3);
+            if (files.size() > 3) {
+                shown << QStringLiteral("……");
+            }
+            message += QStringLiteral("\n%1 %2 个：%3")
+                           .arg(label)
+                           .arg(files.size())
+                           .arg(shown.join(QStringLiteral("、")));
+        }
+    }
     if (!unreadable_.isEmpty()) {
         QStringList shown = unreadable_.mid(0, kListedProblems);
         if (unreadable_.size() > kListedProblems) {

@@ -2,10 +2,15 @@
 
 #include <QObject>
 
+#include <QStringList>
+
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "WorkerControl.h"
+#include "text/FileIo.h"
 #include "text/Text.h"
 
 class QPushButton;
@@ -39,6 +44,8 @@ class MergeJob : public QObject {
 
   private:
     void mergeJobWorker();
+    // Worker side: remembers how the file's bytes show it is encoded.
+    void noteEncoding(const Text& path, const ReadResult& input);
     void finishOnWindowThread();
 
     EntryListModel* files_;
@@ -51,6 +58,8 @@ class MergeJob : public QObject {
     mutable std::mutex mergedMutex_;
     std::string merged_;  // grows in place: linear in the total size
     QStringList unreadable_;
+    // The listed files by the encoding their bytes show ("GBK", "UTF-8", …), in order.
+    std::vector<std::pair<QString, QStringList>> encodings_;
 };
 
 }  // namespace vorlane

@@ -4,8 +4,9 @@
 
 namespace vorlane {
 
-class GbkLineEdit;
+class EncodingChoice;
 class ListBox;
+class TextLineEdit;
 
 // The replace page: builds the ordered find/replace pair list that the batch replace
 // applies, in two aligned list boxes (列表框2 finds, 列表框6 replacements).
@@ -23,8 +24,9 @@ class PairEditor : public QObject {
   private:
     ListBox* finds_;
     ListBox* replacements_;
-    GbkLineEdit* findInput_;
-    GbkLineEdit* replacementInput_;
+    TextLineEdit* findInput_;
+    TextLineEdit* replacementInput_;
+    EncodingChoice* choice_;
 };
 
 }  // namespace vorlane

@@ -4,11 +4,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 #include "SaveName.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
+#include "files/EncodingChoice.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
@@ -40,6 +42,7 @@ ReplaceJob::ReplaceJob(QWidget* window)
       fileLabel_(control<QLabel>(window, "标签10")),
       startButton_(control<QPushButton>(window, "按钮1")),
       pauseButton_(control<QPushButton>(window, "按钮3")),
+      choice_(encodingChoiceOf(window)),
       queue_(new WindowQueue(this)) {}
 
 ReplaceJob::~ReplaceJob() {
@@ -95,6 +98,9 @@ void ReplaceJob::replaceJobWorker() {
     pairIndex_ = 0;
     fileIndex_ = 0;
     failures_.clear();
+    filesByEncoding_ = {};
+    // How files are taken is settled when the run starts.
+    const std::optional<Encoding> forced = choice_->forced();
     const int totalMaximum = files_->entryCount();
     showProgress(totalBar_, nullptr, totalMaximum, 0);
     const int fileMaximum = finds_->entryCount();
@@ -102,12 +108,12 @@ void ReplaceJob::replaceJobWorker() {
 
     const ReplaceCheckpoint checkpoint = [this] { return worker_.checkpoint(); };
     // The pairs are read live: their number when a file starts, each pair when applied.
-    // Typed pairs are GBK; each file gets them in its own encoding.
+    // Each file gets them in its own encoding.
     const PairSource pairs{[this] { return finds_->entryCount(); },
                            [this](int index, Encoding encoding) {
                                pairIndex_ = index;
                                return encodePair(finds_->entryText(index),
-                                                 replacements_->entryText(index), Encoding::Gbk,
+                                                 replacements_->entryText(index), kPairTextEncoding,
                                                  encoding);
                            }};
     const auto beforePair = [&](int counter, int) {
@@ -127,12 +133,15 @@ void ReplaceJob::replaceJobWorker() {
         const FileReplaceResult result = replaceFile(
             inputPath,
             [this] { return std::string(files_->entryText(fileIndex_).view()) + ".bak.txt"; },
-            pairs, checkpoint, beforePair, &workText_);
+            pairs, checkpoint, beforePair, &workText_, forced);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
             break;
         }
         pairIndex_ = 0;
+        if (result.outcome != FileReplaceResult::Outcome::Refused) {
+            ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
+        }
         recordProblems(inputPath, result);
         ++fileIndex_;
     }
@@ -162,10 +171,21 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
 }
 
 QString ReplaceJob::completionMessage() const {
-    if (failures_.empty()) {
-        return QStringLiteral("完成");
+    QString text = QStringLiteral("完成");
+    // Files of more than one encoding: say how many were taken as each.
+    QStringList taken;
+    for (const Encoding encoding : {Encoding::Gbk, Encoding::Gb18030, Encoding::Utf8}) {
+        if (const int count = filesByEncoding_[static_cast<std::size_t>(encoding)]; count > 0) {
+            taken << QStringLiteral("%1 %2 个").arg(utf8(encodingLabel(encoding))).arg(count);
+        }
     }
-    QString text = QStringLiteral("完成\n\n有 %1 个文件没有处理好：").arg(failures_.size());
+    if (taken.size() > 1) {
+        text += QStringLiteral("\n\n文件的编码：") + taken.join(QStringLiteral("，"));
+    }
+    if (failures_.empty()) {
+        return text;
+    }
+    text += QStringLiteral("\n\n有 %1 个文件没有处理好：").arg(failures_.size());
     int listed = 0;
     for (const Failure& failure : failures_) {
         if (listed++ == kListedFailures) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class QPushButton;
 
 namespace vorlane {
 
+class EncodingChoice;
 class EntryListModel;
 class WindowQueue;
 class ProgressBar;
@@ -68,6 +70,7 @@ class ReplaceJob : public QObject {
     QLabel* fileLabel_;
     QPushButton* startButton_;
     QPushButton* pauseButton_;
+    EncodingChoice* choice_;
 
     WindowQueue* queue_;  // the worker's calls to the window thread
     WorkerControl worker_;
@@ -77,6 +80,7 @@ class ReplaceJob : public QObject {
     int fileIndex_ = 0;
     Text workText_;
     std::vector<Failure> failures_;
+    std::array<int, 3> filesByEncoding_{};  // files taken as gbk, gb18030, utf-8
 };
 
 }  // namespace vorlane

@@ -6,11 +6,12 @@
 
 #include "files/Controls.h"
 #include "files/Dialogs.h"
+#include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
-#include "files/GbkLineEdit.h"
-#include "files/GbkTextBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
+#include "files/TextBox.h"
+#include "files/TextLineEdit.h"
 #include "text/Extraction.h"
 #include "text/FileIo.h"
 
@@ -18,11 +19,12 @@ namespace vorlane {
 
 SplitPage::SplitPage(QWidget* window)
     : QObject(window),
-      pathBox_(control<GbkLineEdit>(window, "编辑框6")),
-      output_(control<GbkTextBox>(window, "编辑框7")),
+      pathBox_(control<TextLineEdit>(window, "编辑框6")),
+      output_(control<TextBox>(window, "编辑框7")),
       nonChinese_(control<QRadioButton>(window, "单选框2")),
       front_(control<QRadioButton>(window, "单选框3")),
-      bar_(control<ProgressBar>(window, "进度条3")) {}
+      bar_(control<ProgressBar>(window, "进度条3")),
+      choice_(encodingChoiceOf(window)) {}
 
 void SplitPage::chooseSplitFile() {
     const std::string path = askFilePath(FileDialogKind::Open, kTxtFilter);
@@ -32,34 +34,48 @@ void SplitPage::chooseSplitFile() {
         return;
     }
     ReadResult input = readFileText(path);
-    source_ = std::move(input.text);
     if (!input.ok) {
+        source_ = Text();
         dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
                               .arg(pathToQString(path), utf8(describeFileError(input.error))));
+        return;
     }
+    const Detection taken = takeEncoding(input.text, input.head, choice_->forced());
+    if (taken.refused) {
+        source_ = Text();
+        dialogs().message(
+            QStringLiteral("无法分割：%1\n%2").arg(pathToQString(path), utf8(taken.problem)));
+        return;
+    }
+    // Cut by the file's own characters; a byte-order mark is no part of the text.
+    sourceEncoding_ = taken.encoding;
+    source_ = taken.bomLength == 0 ? std::move(input.text)
+                                   : Text(input.text.view().substr(taken.bomLength));
 }
 
 void SplitPage::runSplit() {
     bar_->setPosition(0);
     output_->clearText();
+    output_->setEncoding(sourceEncoding_);
     if (nonChinese_->isChecked()) {
         // Shown in one go rather than one character at a time: the end state is the same
         // (every kept character, the bar at its maximum) and a long text takes a second,
         // not minutes.
-        const Text kept = extractNonChineseJoined(source_);
+        const Text kept = extractNonChineseJoined(source_, sourceEncoding_);
         bar_->setMaximumValue(static_cast<int>(std::min<std::size_t>(kept.size(), INT_MAX)));
-        output_->setGbkText(kept);
+        output_->setEncodedText(kept);
         bar_->setPosition(bar_->maximumValue());
     }
     if (front_->isChecked()) {
         const std::optional<QString> typed = dialogs().inputText(
             QStringLiteral("输入要查找的内容！"), QStringLiteral("取一段内容的前面"), QString());
-        const GbkEncodeResult delimiter = qStringToGbk(typed.value_or(QString()));
+        // The delimiter is looked for in the file's own encoding.
+        const EncodeResult delimiter = qStringToText(sourceEncoding_, typed.value_or(QString()));
         if (!delimiter.ok) {
-            dialogs().message(gbkRefusalMessage(delimiter.badCharacter));
+            dialogs().message(refusalMessage(sourceEncoding_, delimiter.badCharacter));
             return;
         }
-        output_->setGbkText(frontOfDelimiter(source_, delimiter.bytes));
+        output_->setEncodedText(frontOfDelimiter(source_, delimiter.bytes, sourceEncoding_));
     }
 }
 

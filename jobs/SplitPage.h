@@ -2,14 +2,16 @@
 
 #include <QObject>
 
+#include "text/Encoding.h"
 #include "text/Text.h"
 
 class QRadioButton;
 
 namespace vorlane {
 
-class GbkLineEdit;
-class GbkTextBox;
+class EncodingChoice;
+class TextLineEdit;
+class TextBox;
 class ProgressBar;
 
 // The split page: one chosen file cut down to its one-byte characters, or to the part
@@ -27,12 +29,14 @@ class SplitPage : public QObject {
     void releaseSplitSourceText() { source_ = Text(); }
 
   private:
-    GbkLineEdit* pathBox_;
-    GbkTextBox* output_;
+    TextLineEdit* pathBox_;
+    TextBox* output_;
     QRadioButton* nonChinese_;
     QRadioButton* front_;
     ProgressBar* bar_;
-    Text source_;
+    EncodingChoice* choice_;
+    Text source_;  // without a byte-order mark
+    Encoding sourceEncoding_ = Encoding::Gbk;
 };
 
 }  // namespace vorlane

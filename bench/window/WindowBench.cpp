@@ -21,8 +21,8 @@
 #include "app/WindowLayout.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
-#include "files/GbkTextBox.h"
 #include "files/ListBox.h"
+#include "files/TextBox.h"
 #include "jobs/ReplaceJob.h"
 #include "text/FileIo.h"
 
@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
     click(&window, "按钮11");
     QCoreApplication::processEvents();
     std::printf("split 取非汉字, 10 MB: %.3f s (kept %zu bytes)\n", splitTime.elapsed() / 1000.0,
-                control<GbkTextBox>(&window, "编辑框7")->gbkText().size());
+                control<TextBox>(&window, "编辑框7")->encodedText().size());
 
     // 3. Encrypting 100 files of 1 MB in multi mode.
     ListBox* list = control<ListBox>(&window, "列表框4");

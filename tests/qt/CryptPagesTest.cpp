@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "files/GbkTextBox.h"
 #include "files/ProgressBar.h"
+#include "files/TextBox.h"
 #include "text/FileIo.h"
 #include "text/Scrambler.h"
 
@@ -80,7 +80,7 @@ class CryptPagesTest : public QObject {
     void singleModeUsesTheRunDirectoryAndTheCheckedRadioButton() {
         WindowFixture w;
         w.find<ListBox>("列表框4")->addEntry(Text(path("ignored.txt")));
-        w.find<GbkTextBox>("编辑框8")->setGbkText("\xC4\xE3\xBA\xC3 world  ");
+        w.find<TextBox>("编辑框8")->setEncodedText("\xC4\xE3\xBA\xC3 world  ");
         // The multi frame is shown, but the single-mode radio button is what counts.
         w.find<QWidget>("分组框19")->show();
         w.click("按钮18");
@@ -98,19 +98,19 @@ class CryptPagesTest : public QObject {
                  "已经解密并保存在:" + QString::fromStdString(path("解密.txt")));
 
         w.click("按钮30");  // 清空文字 on the decrypt page empties its box too
-        QVERIFY(w.find<GbkTextBox>("编辑框9")->gbkText().empty());
+        QVERIFY(w.find<TextBox>("编辑框9")->encodedText().empty());
         w.click("按钮31");
-        QVERIFY(w.find<GbkTextBox>("编辑框8")->gbkText().empty());
+        QVERIFY(w.find<TextBox>("编辑框8")->encodedText().empty());
     }
 
     void cancelledLoadsAndFailedWritesAreReported() {
         WindowFixture w;
-        w.find<GbkTextBox>("编辑框8")->setGbkText("keep");
+        w.find<TextBox>("编辑框8")->setEncodedText("keep");
         w.click("按钮28");
         w.click("按钮29");
         QCOMPARE(w.dialogs.messages(),
                  (QStringList{"请选择需要加密的文本！", "请选择需要解密的文本！"}));
-        QCOMPARE(w.find<GbkTextBox>("编辑框8")->gbkText(), Text("keep"));
+        QCOMPARE(w.find<TextBox>("编辑框8")->encodedText(), Text("keep"));
 
         // A run directory that cannot take the output: said so, not "saved".
         overrideRunDirectory(path("missing-folder"));

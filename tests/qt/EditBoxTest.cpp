@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "files/GbkLineEdit.h"
-#include "files/GbkTextBox.h"
+#include "files/TextBox.h"
+#include "files/TextLineEdit.h"
 
 using namespace vorlane;
 
@@ -24,8 +24,8 @@ class EditBoxTest : public QObject {
 
   private slots:
     void bytesComeBackExactly() {
-        GbkLineEdit line;
-        GbkTextBox box;
+        TextLineEdit line;
+        TextBox box;
         std::mt19937 random(7);
         std::uniform_int_distribution<int> byte(1, 255);
         for (int round = 0; round < 300; ++round) {
@@ -33,44 +33,44 @@ class EditBoxTest : public QObject {
             for (char& b : bytes) {
                 b = static_cast<char>(byte(random));
             }
-            box.setGbkText(bytes);
-            QCOMPARE(box.gbkText().bytes(), bytes);
+            box.setEncodedText(bytes);
+            QCOMPARE(box.encodedText().bytes(), bytes);
             // A single-line box drops line breaks by nature; every other byte survives.
             std::string flat = bytes;
             std::erase_if(flat, [](char c) { return c == '\n' || c == '\r'; });
-            line.setGbkText(flat);
-            QCOMPARE(line.gbkText().bytes(), flat);
+            line.setEncodedText(flat);
+            QCOMPARE(line.encodedText().bytes(), flat);
         }
         QVERIFY(line.maxLength() > 1'000'000);
     }
 
     void typedTextIsEncodedAndLineBreaksBecomeCrLf() {
-        GbkTextBox box;
+        TextBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.setFocus();
         QTest::keyClicks(box.viewport(), QStringLiteral("ab"));
         QTest::keyClick(box.viewport(), Qt::Key_Return);
         box.insertPlainText(QStringLiteral("中文"));
-        QCOMPARE(box.gbkText().bytes(), std::string("ab\r\n\xD6\xD0\xCE\xC4"));
+        QCOMPARE(box.encodedText().bytes(), std::string("ab\r\n\xD6\xD0\xCE\xC4"));
     }
 
     void charactersOutsideGbkAreRefused() {
-        GbkLineEdit line;
+        TextLineEdit line;
         line.show();
         QVERIFY(QTest::qWaitForWindowExposed(&line));
         line.setFocus();
         typeText(&line, QStringLiteral("甲"));
         typeText(&line, QStringLiteral("😀"));
         typeText(&line, QStringLiteral("b"));
-        QCOMPARE(line.gbkText().bytes(), std::string("\xBC\xD7"
-                                                     "b"));
+        QCOMPARE(line.encodedText().bytes(), std::string("\xBC\xD7"
+                                                         "b"));
 
-        GbkTextBox box;
+        TextBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.insertPlainText(QStringLiteral("x한y"));  // as a paste would insert it
-        QCOMPARE(box.gbkText().bytes(), std::string("xy"));
+        QCOMPARE(box.encodedText().bytes(), std::string("xy"));
     }
 };
 

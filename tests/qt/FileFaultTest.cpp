@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "files/GbkTextBox.h"
+#include "files/TextBox.h"
 #include "jobs/MergeJob.h"
 #include "jobs/ReplaceJob.h"
 #include "tests/faults/SmallDisk.h"
@@ -233,7 +233,7 @@ class FileFaultTest : public QObject {
         overrideRunDirectory(disk.path());
         WindowFixture w;
         // 40 KiB of text scrambles to 80 KiB: more than the disk holds.
-        w.find<GbkTextBox>("编辑框8")->setGbkText(Text(std::string(40 << 10, 'p')));
+        w.find<TextBox>("编辑框8")->setEncodedText(Text(std::string(40 << 10, 'p')));
         w.click("按钮18");
         QString message = w.dialogs.messages().last();
         QVERIFY2(message.startsWith(QStringLiteral("无法写入文件：")), qPrintable(message));
@@ -241,7 +241,7 @@ class FileFaultTest : public QObject {
         QCOMPARE(readBytes(disk.file("加密.txt")), std::string("older"));
 
         QVERIFY(disk.makeReadOnly());
-        w.find<GbkTextBox>("编辑框8")->setGbkText(Text("short"));
+        w.find<TextBox>("编辑框8")->setEncodedText(Text("short"));
         w.click("按钮18");
         message = w.dialogs.messages().last();
         QVERIFY2(message.contains(QStringLiteral("磁盘是只读的")), qPrintable(message));

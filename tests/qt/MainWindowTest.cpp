@@ -59,10 +59,23 @@ class MainWindowTest : public QObject {
         QVERIFY(bar->font().bold());
 
         const QList<QAction*> menus = window_->menuBar()->actions();
-        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.size(), 2);
         QCOMPARE(menus[0]->text(), QStringLiteral("关于"));
         QCOMPARE(menus[0]->menu()->actions().size(), 1);
         QCOMPARE(menus[0]->menu()->actions()[0]->text(), QStringLiteral("信息"));
+        // 编码: four exclusive items named by their captions, 自动识别 checked at start.
+        QCOMPARE(menus[1]->text(), QStringLiteral("编码"));
+        QStringList items;
+        for (QAction* item : menus[1]->menu()->actions()) {
+            QVERIFY(item->isCheckable());
+            QCOMPARE(item->objectName(), item->text());
+            QCOMPARE(item->isChecked(), item->text() == QStringLiteral("自动识别"));
+            items << item->text();
+        }
+        QCOMPARE(items, (QStringList{"自动识别", "GBK", "GB18030", "UTF-8"}));
+        menus[1]->menu()->actions()[3]->trigger();
+        QVERIFY(!menus[1]->menu()->actions()[0]->isChecked());
+        menus[1]->menu()->actions()[0]->trigger();
     }
 
     void controlGeometries_data() {

@@ -7,9 +7,9 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "files/GbkLineEdit.h"
-#include "files/GbkTextBox.h"
 #include "files/ProgressBar.h"
+#include "files/TextBox.h"
+#include "files/TextLineEdit.h"
 #include "jobs/MergeJob.h"
 
 using namespace vorlane;
@@ -116,20 +116,20 @@ class MergeAndSplitTest : public QObject {
         writeBytes(path("s.txt"), "Hello\xA3\xAC\xCA\xC0\xBD\xE7!\r\n");  // Hello，世界!
         writeBytes(path("d.txt"), "\xB5\xDA\xD2\xBB\xD5\xC2###\xB5\xDA\xB6\xFE\xD5\xC2");
         WindowFixture w;
-        auto* output = w.find<GbkTextBox>("编辑框7");
+        auto* output = w.find<TextBox>("编辑框7");
         auto* bar = w.find<ProgressBar>("进度条3");
 
         w.dialogs.filePaths.push_back(path("s.txt"));
         w.click("按钮10");
-        QCOMPARE(w.find<GbkLineEdit>("编辑框6")->text(), QString::fromStdString(path("s.txt")));
+        QCOMPARE(w.find<TextLineEdit>("编辑框6")->text(), QString::fromStdString(path("s.txt")));
         w.click("按钮11");  // no mode chosen: only cleared
-        QVERIFY(output->gbkText().empty());
+        QVERIFY(output->encodedText().empty());
         QCOMPARE(bar->position(), 0);
 
         w.find<QRadioButton>("单选框2")->click();
         w.click("按钮11");
         w.click("按钮11");  // shown afresh, not appended
-        QCOMPARE(output->gbkText(), Text("Hello!\r\n"));
+        QCOMPARE(output->encodedText(), Text("Hello!\r\n"));
         QCOMPARE(bar->maximumValue(), 8);
         QCOMPARE(bar->position(), 8);
 
@@ -137,18 +137,18 @@ class MergeAndSplitTest : public QObject {
         w.click("按钮10");
         w.click("按钮10");  // cancelled: the first file stays the source
         QCOMPARE(w.dialogs.messages(), QStringList{"未选择文件！"});
-        QVERIFY(w.find<GbkLineEdit>("编辑框6")->text().isEmpty());
+        QVERIFY(w.find<TextLineEdit>("编辑框6")->text().isEmpty());
         w.find<QRadioButton>("单选框3")->click();
         w.dialogs.inputs.push_back(QStringLiteral("###"));
         w.click("按钮11");
         QCOMPARE(w.dialogs.calls.last(),
                  QStringLiteral("input:输入要查找的内容！|取一段内容的前面|"));
-        QCOMPARE(output->gbkText(), Text("\xB5\xDA\xD2\xBB\xD5\xC2"));
+        QCOMPARE(output->encodedText(), Text("\xB5\xDA\xD2\xBB\xD5\xC2"));
         w.dialogs.inputs.push_back(QStringLiteral("none"));
         w.click("按钮11");
-        QCOMPARE(output->gbkText().size(), 15u);
+        QCOMPARE(output->encodedText().size(), 15u);
         w.click("按钮11");  // cancelled input box: the empty delimiter keeps everything
-        QCOMPARE(output->gbkText().size(), 15u);
+        QCOMPARE(output->encodedText().size(), 15u);
 
         w.click("按钮12");
         QCOMPARE(w.dialogs.messages().last(),

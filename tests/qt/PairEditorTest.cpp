@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "files/GbkLineEdit.h"
+#include "files/TextLineEdit.h"
 
 using namespace vorlane;
 
@@ -19,8 +19,8 @@ QStringList pairsOf(const WindowFixture& w) {
     return pairs;
 }
 void addPair(WindowFixture& w, const char* find, const char* replacement) {
-    w.find<GbkLineEdit>("编辑框4")->setGbkText(find);
-    w.find<GbkLineEdit>("编辑框5")->setGbkText(replacement);
+    w.find<TextLineEdit>("编辑框4")->setEncodedText(find);
+    w.find<TextLineEdit>("编辑框5")->setEncodedText(replacement);
     w.click("按钮6");
 }
 }  // namespace
@@ -33,24 +33,24 @@ class PairEditorTest : public QObject {
         WindowFixture w;
         addPair(w, "a", "");
         QCOMPARE(w.dialogs.messages(), QStringList{"您没有选择需要替换的文字！"});
-        QCOMPARE(w.find<GbkLineEdit>("编辑框4")->gbkText(), Text("a"));
+        QCOMPARE(w.find<TextLineEdit>("编辑框4")->encodedText(), Text("a"));
         addPair(w, "", "x");
         QCOMPARE(w.dialogs.messages().size(), 2);
-        QCOMPARE(w.find<GbkLineEdit>("编辑框5")->gbkText(), Text("x"));
+        QCOMPARE(w.find<TextLineEdit>("编辑框5")->encodedText(), Text("x"));
         QVERIFY(pairsOf(w).isEmpty());
 
         addPair(w, "   ", "x");
         addPair(w, "a", "1");
         addPair(w, "a", "1");
         QCOMPARE(pairsOf(w), (QStringList{"   =x", "a=1", "a=1"}));
-        QVERIFY(w.find<GbkLineEdit>("编辑框4")->gbkText().empty());
-        QVERIFY(w.find<GbkLineEdit>("编辑框5")->gbkText().empty());
+        QVERIFY(w.find<TextLineEdit>("编辑框4")->encodedText().empty());
+        QVERIFY(w.find<TextLineEdit>("编辑框5")->encodedText().empty());
 
-        w.find<GbkLineEdit>("编辑框4")->setGbkText("p");
-        w.find<GbkLineEdit>("编辑框5")->setGbkText("q");
+        w.find<TextLineEdit>("编辑框4")->setEncodedText("p");
+        w.find<TextLineEdit>("编辑框5")->setEncodedText("q");
         w.click("按钮7");
-        QVERIFY(w.find<GbkLineEdit>("编辑框4")->gbkText().empty());
-        QVERIFY(w.find<GbkLineEdit>("编辑框5")->gbkText().empty());
+        QVERIFY(w.find<TextLineEdit>("编辑框4")->encodedText().empty());
+        QVERIFY(w.find<TextLineEdit>("编辑框5")->encodedText().empty());
         QCOMPARE(pairsOf(w).size(), 3);
 
         w.click("按钮32");
