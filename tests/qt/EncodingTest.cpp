@@ -169,6 +169,13 @@ class EncodingTest : public QObject {
         const std::string encrypted = readBytes(runDirectoryFile("加密.txt"));
         QCOMPARE(std::string(unscrambleText(encrypted, filePass).view()), plain);
 
+        // The decrypt box shows a loaded UTF-8 file as text and gives it back exactly.
+        auto* decryptBox = w.find<TextBox>("编辑框9");
+        w.dialogs.filePaths.push_back(path("plain.txt"));
+        w.click("按钮29");
+        QCOMPARE(decryptBox->toPlainText(), box->toPlainText());
+        QCOMPARE(decryptBox->encodedText().bytes(), plain);
+
         w.dialogs.filePaths.push_back(runDirectoryFile("加密.txt"));
         w.click("按钮29");
         w.click("按钮23");
