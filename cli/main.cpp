@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BatchReplace.h"
-#include "PairsFile.h"
 #include "files/FolderListing.h"
+#include "jobs/PairsFile.h"
 #include "text/Encoding.h"
 #include "text/Extraction.h"
 #include "text/FileIo.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "PairsFile.h"
+#include "jobs/PairsFile.h"
 
 using namespace vorlane;
 using fuzz::check;

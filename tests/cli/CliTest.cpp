@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "PairsFile.h"
+#include "jobs/PairsFile.h"
 #include "tests/TestFiles.h"
 #include "text/Scrambler.h"
 
