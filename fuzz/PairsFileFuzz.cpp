@@ -1,11 +1,14 @@
 // The command line's pairs file parser on arbitrary bytes: no crash; a refusal names a
 // line that exists and keeps no pairs; an accepted file has no empty side and no NUL, and
 // writing its pairs out again with the escapes gives a file that parses to the same pairs.
+// The same pairs in UTF-8, as the window exports them, read back unchanged too.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FuzzInput.h"
 #include "jobs/PairsFile.h"
+#include "text/TextCodec.h"
 
 using namespace vorlane;
 using fuzz::check;
@@ -58,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // In UTF-8 a byte-order mark goes first, so that a find that begins with U+FEFF
-    // stays a find.
-    std::string written = parsed.encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    // stays a find. Elsewhere a blank line does: a GBK find may begin with FE FF or FF FE,
+    // which are refused as UTF-16 marks at the start of a file whatever the encoding.
+    std::string written = parsed.encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "\n";
     for (const Pair& pair : parsed.pairs) {
         check(!pair.find.empty() && !pair.replacement.empty());
         check(pair.find.view().find('\0') == std::string_view::npos);
@@ -73,6 +77,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < again.pairs.size(); ++i) {
         check(again.pairs[i].find == parsed.pairs[i].find);
         check(again.pairs[i].replacement == parsed.pairs[i].replacement);
+    }
+
+    // The export: UTF-8 without a mark. Sides with bytes that are no character of their
+    // encoding stay such bytes in UTF-8, and the window refuses to export those.
+    std::vector<Pair> utf8Pairs;
+    for (const Pair& pair : parsed.pairs) {
+        const EncodeResult find = convertText(pair.find, parsed.encoding, Encoding::Utf8);
+        const EncodeResult replacement =
+            convertText(pair.replacement, parsed.encoding, Encoding::Utf8);
+        if (!find.ok || !replacement.ok || !isValidUtf8(find.bytes) ||
+            !isValidUtf8(replacement.bytes)) {
+            return 0;
+        }
+        utf8Pairs.push_back({Text(find.bytes), Text(replacement.bytes)});
+    }
+    const std::string exported = writePairsFile(utf8Pairs);
+    check(!exported.starts_with("\xEF\xBB\xBF") && exported.find('\r') == std::string::npos);
+    const PairsFileResult imported = parsePairsFile(exported);
+    // All ASCII is taken as GBK, whose bytes are the same.
+    check(imported.ok && imported.pairs.size() == utf8Pairs.size());
+    for (std::size_t i = 0; i < imported.pairs.size(); ++i) {
+        check(imported.pairs[i].find == utf8Pairs[i].find);
+        check(imported.pairs[i].replacement == utf8Pairs[i].replacement);
     }
     return 0;
 }

@@ -72,7 +72,51 @@ LineResult parseLine(std::string_view line, Encoding encoding) {
     return result;
 }
 
+void appendEscaped(std::string& out, std::string_view side) {
+    for (std::size_t i = 0; i < side.size(); ++i) {
+        const char byte = side[i];
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            const std::size_t length = characterLength(Encoding::Utf8, side, i);
+            out.append(side.substr(i, length));
+            i += length - 1;
+            continue;
+        }
+        switch (byte) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out.push_back(byte);
+        }
+    }
+}
+
 }  // namespace
+
+std::string writePairsFile(const std::vector<Pair>& pairs) {
+    std::string out;
+    // A first find that begins with U+FEFF would be taken for a byte-order mark and lost;
+    // after a blank line (skipped by the reader) it is just a character.
+    if (!pairs.empty() && pairs.front().find.view().starts_with("\xEF\xBB\xBF")) {
+        out.push_back('\n');
+    }
+    for (const Pair& pair : pairs) {
+        appendEscaped(out, pair.find.view());
+        out.push_back('\t');
+        appendEscaped(out, pair.replacement.view());
+        out.push_back('\n');
+    }
+    return out;
+}
 
 PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart,
                                std::optional<Encoding> encoding) {

@@ -8,11 +8,12 @@
 #include "text/Encoding.h"
 #include "text/Text.h"
 
-// The pairs file of the command-line batch replace: one pair a line, find TAB
-// replacement, LF or CR LF line ends, escapes \t \n \r \\, blank lines skipped. Its
-// encoding is found like any input's (UTF-8 with or without a byte-order mark, else
-// GB18030 or GBK). Backslashes are looked at character by character, so a GBK trail
-// byte that happens to be 0x5C is never taken for an escape.
+// The pairs file, read by the command-line batch replace and by the window's 替换对
+// menu, written by the window: one pair a line, find TAB replacement, LF or CR LF line
+// ends, escapes \t \n \r \\, blank lines skipped. Its encoding is found like any
+// input's (UTF-8 with or without a byte-order mark, else GB18030 or GBK). Backslashes are
+// looked at character by character, so a GBK trail byte that happens to be 0x5C is never
+// taken for an escape.
 namespace vorlane {
 
 struct Pair {
@@ -32,5 +33,11 @@ struct PairsFileResult {
 // `encoding`: taken instead of the one the bytes show (a UTF-8 mark is still skipped).
 PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart = {},
                                std::optional<Encoding> encoding = std::nullopt);
+
+// The file for `pairs` in UTF-8: no byte-order mark, one pair a line ending in LF, TAB,
+// LF, CR and backslash escaped wherever they stand as characters of their own. Reading it
+// back gives the same pairs, provided every side is non-empty, strictly valid UTF-8 (bytes
+// of no character would make the file another encoding's) and holds no NUL.
+std::string writePairsFile(const std::vector<Pair>& pairs);
 
 }  // namespace vorlane

@@ -316,3 +316,39 @@ TEST(PairsFileTest, EscapesLineEndsAndGbkTrailBackslashes) {
         EXPECT_TRUE(result.pairs.empty());
     }
 }
+
+TEST(PairsFileTest, WriterEscapesWhatTheReaderReadsAndReadsBackTheSamePairs) {
+    struct Row {
+        const char* name;
+        std::vector<Pair> pairs;  // UTF-8
+        std::string file;
+    };
+    const Row rows[] = {
+        {"escapes",
+         {{Text("a\tb"), Text("1\\2")}, {Text("x\r\ny"), Text("\\t")}},
+         "a\\tb\t1\\\\2\nx\\r\\ny\t\\\\t\n"},
+        {"characters outside GBK and four-byte ones, order kept",
+         {{Text("山"), Text("😀")}, {Text("𠀀"), Text("水\t")}, {Text("a"), Text("b")}},
+         "山\t😀\n𠀀\t水\\t\na\tb\n"},
+        // U+FEFF opening the file would be read as a byte-order mark and dropped.
+        {"first find begins with U+FEFF",
+         {{Text("\xEF\xBB\xBF山"), Text("x")}},
+         "\n\xEF\xBB\xBF山\tx\n"},
+        {"U+FEFF later needs nothing",
+         {{Text("a"), Text("b")}, {Text("\xEF\xBB\xBF"), Text("c")}},
+         "a\tb\n\xEF\xBB\xBF\tc\n"},
+        {"no pairs", {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = writePairsFile(row.pairs);
+        EXPECT_EQ(file, row.file);
+        const PairsFileResult back = parsePairsFile(file);
+        ASSERT_TRUE(back.ok) << back.error;
+        ASSERT_EQ(back.pairs.size(), row.pairs.size());
+        for (std::size_t i = 0; i < row.pairs.size(); ++i) {
+            EXPECT_EQ(back.pairs[i].find, row.pairs[i].find) << i;
+            EXPECT_EQ(back.pairs[i].replacement, row.pairs[i].replacement) << i;
+        }
+    }
+}
