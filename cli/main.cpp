@@ -116,7 +116,9 @@ std::optional<std::string> fromHex(std::string_view hex) {
 // Read in large blocks through the same path as files (a pipe or a redirected file),
 // stopping at the first NUL.
 ReadResult readStandardInput() {
-    return readFileText("/dev/stdin");
+    // Through the open descriptor: standard input is a pipe or a terminal as often as a
+    // file, and readFileText takes regular files only.
+    return readDescriptor(0);
 }
 
 bool writeStandardOutput(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace vorlane {
@@ -19,16 +21,32 @@ std::string zeroTerminated(std::string_view path) {
     return std::string(path);
 }
 
+// A descriptor opened without blocking (or standard input left so by someone else) may
+// have nothing yet; wait for it rather than spin.
+bool waitReadable(int fd, int& error) {
+    pollfd wanted{fd, POLLIN, 0};
+    while (::poll(&wanted, 1, -1) < 0) {
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads until end of file or until a NUL byte has been seen (nothing after it counts).
-// A regular file is read into a buffer of its size plus one byte, so the common case is
-// one read for the content and one that confirms the end, with no spare zero-filling.
-// `head` gets the first bytes (up to 4) as they are, NULs included: a byte-order mark
-// of UTF-32 starts with them.
+// A regular file is read into a buffer of its remaining size plus one byte, so the common
+// case is one read for the content and one that confirms the end, with no spare
+// zero-filling. `head` gets the first bytes (up to 4) as they are, NULs included: a
+// byte-order mark of UTF-32 starts with them. Throws std::bad_alloc when memory runs out.
 bool readAll(int fd, std::string& out, std::string& head, int& error) {
     struct stat info {};
     std::size_t expected = 0;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        expected = static_cast<std::size_t>(info.st_size);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at < info.st_size) {
+            expected = static_cast<std::size_t>(info.st_size - at);
+        }
     }
     std::size_t size = 0;
     std::size_t scanned = 0;
@@ -44,7 +62,12 @@ bool readAll(int fd, std::string& out, std::string& head, int& error) {
             if (errno == EINTR) {
                 continue;
             }
-            error = errno;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitReadable(fd, error)) {
+                continue;
+            }
+            if (error == 0) {
+                error = errno;
+            }
             out.clear();
             return false;
         }
@@ -62,6 +85,18 @@ bool readAll(int fd, std::string& out, std::string& head, int& error) {
             return true;
         }
         scanned = size;
+    }
+}
+
+// readAll into a ReadResult; running out of memory is a failed read like any other.
+void readInto(int fd, ReadResult& result) {
+    try {
+        std::string bytes;
+        result.ok = readAll(fd, bytes, result.head, result.error);
+        result.text = Text(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        result = ReadResult{};
+        result.error = ENOMEM;
     }
 }
 
@@ -96,15 +131,42 @@ std::string runDirectoryOverride;
 
 ReadResult readFileText(std::string_view path) {
     ReadResult result;
-    const int fd = ::open(zeroTerminated(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const std::string name = zeroTerminated(path);
+    // Looked at before it is opened: opening a device or a named pipe is not free of
+    // effects (a writer waiting on the pipe would be let go), so they are never opened.
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
         result.error = errno;
         return result;
     }
-    std::string bytes;
-    result.ok = readAll(fd, bytes, result.head, result.error);
+    if (!S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        return result;
+    }
+    // It may have been swapped since: open without blocking and look again.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket or a device without its driver cannot be opened at all.
+        result.error = errno == ENXIO ? kNotRegularFile : errno;
+        return result;
+    }
+    if (::fstat(fd, &info) != 0) {
+        result.error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+    }
+    if (result.error != 0) {
+        ::close(fd);
+        return result;
+    }
+    readInto(fd, result);
     ::close(fd);
-    result.text = Text(std::move(bytes));
+    return result;
+}
+
+ReadResult readDescriptor(int fd) {
+    ReadResult result;
+    readInto(fd, result);
     return result;
 }
 
@@ -184,6 +246,11 @@ bool fileExists(std::string_view path) {
     return ::stat(zeroTerminated(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool isRegularFile(std::string_view path) {
+    struct stat info {};
+    return ::stat(zeroTerminated(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool deleteFile(std::string_view path) {
     return ::unlink(zeroTerminated(path).c_str()) == 0;
 }
@@ -215,6 +282,8 @@ std::string describeFileError(int error) {
             return "内存不足";
         case EFBIG:
             return "文件太大";
+        case kNotRegularFile:
+            return "不是普通文件";
         default:
             return std::string("系统错误：") + std::strerror(error);
     }

@@ -9,11 +9,16 @@
 // system's bytes. Nothing here shows a message: results tell the caller what happened.
 namespace vorlane {
 
+// The read error for a path that is not a regular file: a named pipe, a socket, a
+// device. Linux errno values stay below 4096, so this one cannot be taken for any of
+// them. A folder is reported as EISDIR, which says more.
+inline constexpr int kNotRegularFile = 0x10000;
+
 struct ReadResult {
     Text text;         // the bytes up to the first NUL; empty when the read failed
     std::string head;  // the first bytes (up to 4) as they are, before the cut at a NUL
     bool ok = false;
-    int error = 0;  // errno of the failure
+    int error = 0;  // errno of the failure, kNotRegularFile, or ENOMEM when memory ran out
 };
 
 struct WriteResult {
@@ -21,7 +26,14 @@ struct WriteResult {
     int error = 0;
 };
 
+// Reads a regular file whole. Anything else (a named pipe, a socket, a device, a folder)
+// is refused without being read, so a pipe with nobody writing to it cannot hold the
+// caller. A file that does not fit in memory fails with ENOMEM.
 ReadResult readFileText(std::string_view path);
+// Reads an already open descriptor to its end, whatever it is (standard input may be a
+// pipe, a terminal or a file), with the same cut at a NUL and the same `head` as
+// readFileText. The descriptor stays open.
+ReadResult readDescriptor(int fd);
 // Writes exactly `bytes` (which may hold NUL bytes) to `path`: the bytes go to a fresh
 // temporary file in the target's folder that is then renamed over the target, so the
 // target is either left as it was or holds the whole new content. An existing
@@ -51,7 +63,10 @@ class AtomicFileWriter {
     int error_ = 0;
 };
 
+// Whether something other than a folder is at `path` (a named pipe counts).
 bool fileExists(std::string_view path);
+// Whether `path` is a regular file (after following links): what readFileText reads.
+bool isRegularFile(std::string_view path);
 bool deleteFile(std::string_view path);
 // A short Chinese description of a file error, for messages.
 std::string describeFileError(int error);

@@ -1,8 +1,11 @@
 // Whole-file writes when the file system fails them: a full disk, a read-only one and a
 // size limit. The target keeps its old content, no temporary file stays behind, and the
 // error says what happened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "tests/TestFiles.h"
+#include "tests/faults/Child.h"
 #include "tests/faults/SmallDisk.h"
 #include "text/FileIo.h"
 
@@ -25,6 +29,21 @@ std::size_t entries(const std::string& folder) {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
+
+// A fresh folder under the system's temporary one, removed with everything in it.
+class Folder {
+  public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "vorlane-fault-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~Folder() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -110,4 +129,42 @@ TEST(FileIoFaultTest, FileSizeLimitFailsTheWriteCleanly) {
     EXPECT_EQ(slurp(target), std::string(1000, 's'));
     EXPECT_EQ(entries(folder), 1u);
     fs::remove_all(folder);
+}
+
+// A file larger than the memory the process may have: the read fails with ENOMEM and the
+// process carries on (std::bad_alloc would have ended it). Run in a child whose address
+// space is capped a little above what it already uses.
+TEST(FileIoFaultTest, AFileLargerThanMemoryFailsTheReadNotTheProcess) {
+    Folder folder;
+    const std::string big = folder.file("big.txt");
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) {
+            out << block;
+        }
+    }
+    spit(folder.file("small.txt"), "small");
+    const faults::ChildOutcome child = faults::runInChild([&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit cap{static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (16 << 20)),
+                         RLIM_INFINITY};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0) {
+            return std::string("no limit");
+        }
+        const ReadResult byPath = readFileText(big);
+        const int fd = ::open(big.c_str(), O_RDONLY | O_CLOEXEC);
+        const ReadResult byDescriptor = readDescriptor(fd);
+        ::close(fd);
+        const ReadResult after = readFileText(folder.file("small.txt"));
+        return std::to_string(byPath.ok) + " " + std::to_string(byPath.error) + ", " +
+               std::to_string(byDescriptor.ok) + " " + std::to_string(byDescriptor.error) + ", " +
+               after.text.bytes();
+    });
+    ASSERT_TRUE(child.finished);
+    EXPECT_TRUE(WIFEXITED(child.status)) << "the child did not end by itself";
+    const std::string enomem = std::to_string(ENOMEM);
+    EXPECT_EQ(child.said, "0 " + enomem + ", 0 " + enomem + ", small");
+    EXPECT_EQ(describeFileError(ENOMEM), "内存不足");
 }

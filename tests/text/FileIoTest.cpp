@@ -1,13 +1,21 @@
 #include "tests/TestFiles.h"
+#include "tests/faults/Child.h"
 #include "text/FileIo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -29,6 +37,30 @@ class TempFolder {
 
   private:
     fs::path path_;
+};
+
+// A UNIX socket bound to `path`, listening, for as long as it lives.
+class BoundSocket {
+  public:
+    explicit BoundSocket(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        bound_ = fd_ >= 0 &&
+                 ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(fd_, 1) == 0;
+    }
+    ~BoundSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool bound() const { return bound_; }
+
+  private:
+    int fd_ = -1;
+    bool bound_ = false;
 };
 
 }  // namespace
@@ -97,8 +129,13 @@ TEST(FileIoTest, FailedWritesLeaveNothingAndSaySo) {
 TEST(FileIoTest, ExistsDeleteAndRunDirectory) {
     TempFolder dir;
     spit(dir.file("a"), "1");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
     EXPECT_TRUE(fileExists(dir.file("a")));
+    EXPECT_TRUE(isRegularFile(dir.file("a")));
     EXPECT_FALSE(fileExists(dir.path().string()));
+    EXPECT_FALSE(isRegularFile(dir.path().string()));
+    EXPECT_TRUE(fileExists(dir.file("pipe")));      // something is there...
+    EXPECT_FALSE(isRegularFile(dir.file("pipe")));  // ...but nothing readFileText reads
     EXPECT_TRUE(deleteFile(dir.file("a")));
     EXPECT_FALSE(fileExists(dir.file("a")));
     EXPECT_FALSE(deleteFile(dir.file("a")));
@@ -110,4 +147,112 @@ TEST(FileIoTest, ExistsDeleteAndRunDirectory) {
     EXPECT_EQ(runDirectoryFile("加密.txt"), dir.file("加密.txt"));
     overrideRunDirectory("");
     EXPECT_EQ(runDirectory(), real);
+}
+
+// Whatever is not a regular file is refused before anything is read: a pipe with no
+// writer would otherwise hold the reader for ever, a device could give without end.
+// Each read runs in a child that is killed if it does not come back, so a wrong
+// implementation fails here instead of hanging the run.
+TEST(FileIoTest, ReadRefusesWhatIsNotARegularFile) {
+    TempFolder dir;
+    spit(dir.file("plain.txt"), "plain");
+    ASSERT_EQ(::mkfifo(dir.file("pipe.txt").c_str(), 0644), 0);
+    fs::create_directory(dir.file("folder.txt"));
+    BoundSocket socket(dir.file("socket.txt"));
+    ASSERT_TRUE(socket.bound());
+    fs::create_symlink(dir.file("pipe.txt"), dir.file("to-pipe.txt"));
+    fs::create_symlink(dir.file("plain.txt"), dir.file("to-plain.txt"));
+    struct Row {
+        std::string path;
+        bool ok;
+        int error;
+    };
+    const Row rows[] = {
+        {dir.file("pipe.txt"), false, kNotRegularFile},
+        {dir.file("to-pipe.txt"), false, kNotRegularFile},
+        {dir.file("socket.txt"), false, kNotRegularFile},
+        {"/dev/null", false, kNotRegularFile},
+        {"/dev/zero", false, kNotRegularFile},
+        {dir.file("folder.txt"), false, EISDIR},  // says more than "not a regular file"
+        {dir.file("to-plain.txt"), true, 0},
+    };
+    for (const Row& row : rows) {
+        const faults::ChildOutcome child = faults::runInChild(
+            [&] {
+                const ReadResult read = readFileText(row.path);
+                return std::to_string(read.ok) + " " + std::to_string(read.error) + " " +
+                       read.text.bytes();
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(child.finished) << row.path << ": the read did not come back";
+        const std::string expected = std::to_string(row.ok) + " " + std::to_string(row.error) +
+                                     " " + (row.ok ? "plain" : "");
+        EXPECT_EQ(child.said, expected) << row.path;
+    }
+    EXPECT_EQ(describeFileError(kNotRegularFile), "不是普通文件");
+    EXPECT_EQ(describeFileError(ENOMEM), "内存不足");
+}
+
+// Standard input is read through readDescriptor: pipes (also ones left without
+// blocking, and longer than a pipe holds), and a file already partly read.
+TEST(FileIoTest, ReadDescriptorTakesPipesAndFilesWhole) {
+    std::string large(3 << 20, 'x');
+    large[(2 << 20) + 7] = '\0';
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool nonBlocking;
+        std::string text, head;
+    };
+    const Row rows[] = {
+        {"short", "abc", false, "abc", "abc"},
+        {"cut at a NUL", std::string("ab\0cd", 5), false, "ab", std::string("ab\0c", 4)},
+        {"UTF-32 mark", std::string("\xFF\xFE\0\0x\0\0\0", 8), false, "\xFF\xFE",
+         std::string("\xFF\xFE\0\0", 4)},
+        {"empty", "", false, "", ""},
+        {"large, blocking", large, false, large.substr(0, (2 << 20) + 7), "xxxx"},
+        {"large, not blocking", large, true, large.substr(0, (2 << 20) + 7), "xxxx"},
+    };
+    // A reader that stops at a NUL closes its end while the writer may still be writing.
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    for (const Row& row : rows) {
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        if (row.nonBlocking) {
+            ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+        }
+        std::thread writer([&] {
+            std::string_view rest = row.bytes;
+            while (!rest.empty()) {
+                const ssize_t put = ::write(ends[1], rest.data(), rest.size());
+                if (put <= 0) {
+                    break;
+                }
+                rest.remove_prefix(static_cast<std::size_t>(put));
+            }
+            ::close(ends[1]);
+        });
+        const ReadResult read = readDescriptor(ends[0]);
+        // The reader may stop at the NUL while the writer still has bytes to give.
+        ::close(ends[0]);
+        writer.join();
+        EXPECT_TRUE(read.ok) << row.name;
+        EXPECT_EQ(read.text.bytes(), row.text) << row.name;
+        EXPECT_EQ(read.head, row.head) << row.name;
+    }
+    std::signal(SIGPIPE, oldHandler);
+
+    TempFolder dir;
+    spit(dir.file("in.txt"), "skip-rest");
+    const int fd = ::open(dir.file("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+    const ReadResult rest = readDescriptor(fd);
+    ::close(fd);
+    EXPECT_TRUE(rest.ok);
+    EXPECT_EQ(rest.text, Text("rest"));
+
+    const ReadResult closed = readDescriptor(fd);
+    EXPECT_FALSE(closed.ok);
+    EXPECT_EQ(closed.error, EBADF);
 }
