@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -124,6 +127,65 @@ mode_t newFileMode() {
     return mode;
 }
 
+std::atomic<detail::FileOpObserver> fileOpObserver{nullptr};
+std::atomic<bool> unnamedTemporariesAllowed{true};
+
+void observe(const char* op, const std::string& path) {
+    if (const detail::FileOpObserver observer = fileOpObserver.load(std::memory_order_relaxed)) {
+        observer(op, path);
+    }
+}
+
+// An unnamed file is given a name through its /proc/self/fd entry; without /proc it
+// could only be linked with AT_EMPTY_PATH, which needs a privilege we cannot count on,
+// and a temporary we could not name would lose the write. Then named temporaries it is.
+bool unnamedTemporaries() {
+    static const bool procFd = ::access("/proc/self/fd", X_OK) == 0;
+    return procFd && unnamedTemporariesAllowed.load(std::memory_order_relaxed);
+}
+
+// A name for a temporary in `folder` that nothing else is likely to pick: the target's
+// name hidden behind a dot, and six letters mixed from the process, the clock and a
+// counter (a clash only costs another try).
+std::string temporaryName(const std::string& folder, const std::string& target) {
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t mixed =
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull);
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;  // splitmix64's finish
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    mixed ^= mixed >> 31;
+    std::string name =
+        folder + "/." + std::filesystem::path(target).filename().string() + ".vorlane-";
+    for (int i = 0; i < 6; ++i) {
+        name += letters[mixed % (sizeof letters - 1)];
+        mixed /= sizeof letters - 1;
+    }
+    return name;
+}
+
+// Makes the folder's new entry durable. A file system that cannot sync a folder says
+// EINVAL; a folder we may write in but not open for reading cannot be synced either.
+// Neither makes the write a failure: its content is synced and in place.
+int syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        error = errno;
+    }
+    ::close(fd);
+    if (error == 0) {
+        observe("fsync-dir", folder);
+    }
+    return error;
+}
+
 std::mutex runDirectoryMutex;
 std::string runDirectoryOverride;
 
@@ -172,22 +234,33 @@ ReadResult readDescriptor(int fd) {
 
 AtomicFileWriter::AtomicFileWriter(std::string_view path) : target_(path) {
     (void)newFileMode();  // settle the creation mode before any thread races on umask
-    const std::filesystem::path targetPath(target_);
-    std::string folder = targetPath.parent_path().string();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    temporary_ = folder + "/." + targetPath.filename().string() + ".vorlane-XXXXXX";
-    fd_ = ::mkstemp(temporary_.data());
-    if (fd_ < 0) {
-        error_ = errno;
-        temporary_.clear();
-        return;
+    folder_ = std::filesystem::path(target_).parent_path().string();
+    if (folder_.empty()) {
+        folder_ = ".";
     }
     struct stat existing {};
     const mode_t mode = (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
                             ? (existing.st_mode & 07777)
                             : newFileMode();
+    if (unnamedTemporaries()) {
+        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error_ = errno;
+            return;
+        }
+    }
+    if (!unnamed_) {
+        temporary_ =
+            folder_ + "/." + std::filesystem::path(target_).filename().string() + ".vorlane-XXXXXX";
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            error_ = errno;
+            temporary_.clear();
+            return;
+        }
+    }
     if (::fchmod(fd_, mode) != 0) {
         error_ = errno;
     }
@@ -215,19 +288,65 @@ bool AtomicFileWriter::append(std::string_view bytes) {
     return writeAll(fd_, bytes, error_);
 }
 
+// Links the unnamed temporary in as the target. A link cannot replace an existing
+// target, so then it is linked under a temporary name that is renamed over the target
+// at once: a kill between those two calls is the one moment that leaves a name behind.
+bool AtomicFileWriter::placeUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        observe("link", target_);
+        return true;
+    }
+    if (errno != EEXIST) {
+        error_ = errno;
+        return false;
+    }
+    for (int attempt = 0;; ++attempt) {
+        temporary_ = temporaryName(folder_, target_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            break;
+        }
+        const int failed = errno;
+        temporary_.clear();
+        if (failed != EEXIST || attempt == 100) {
+            error_ = failed;
+            return false;
+        }
+    }
+    observe("link", temporary_);
+    return placeNamed();
+}
+
+bool AtomicFileWriter::placeNamed() {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+        return false;  // abandon() removes the temporary
+    }
+    temporary_.clear();
+    observe("rename", target_);
+    return true;
+}
+
 WriteResult AtomicFileWriter::commit() {
     WriteResult result;
     if (error_ == 0 && fd_ >= 0) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            error_ = errno;
-        } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        // The data reaches the disk before any name points at it: otherwise a power cut
+        // could leave the target empty or short under its final name.
+        if (::fsync(fd_) != 0) {
             error_ = errno;
         } else {
-            temporary_.clear();
-            result.ok = true;
-            return result;
+            observe("fsync-file", target_);
+            const bool placed = unnamed_ ? placeUnnamed() : placeNamed();
+            // After a successful fsync, close has nothing left to report.
+            ::close(fd_);
+            fd_ = -1;
+            if (placed) {
+                error_ = syncFolder(folder_);
+                result.ok = error_ == 0;
+                result.error = error_;
+                return result;
+            }
         }
     }
     result.error = error_;
@@ -323,5 +442,17 @@ void overrideRunDirectory(std::string path) {
     std::lock_guard lock(runDirectoryMutex);
     runDirectoryOverride = std::move(path);
 }
+
+namespace detail {
+
+void observeFileOps(FileOpObserver observer) {
+    fileOpObserver.store(observer, std::memory_order_relaxed);
+}
+
+void allowUnnamedTemporaries(bool allowed) {
+    unnamedTemporariesAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+}  // namespace detail
 
 }  // namespace vorlane

@@ -34,14 +34,22 @@ ReadResult readFileText(std::string_view path);
 // pipe, a terminal or a file), with the same cut at a NUL and the same `head` as
 // readFileText. The descriptor stays open.
 ReadResult readDescriptor(int fd);
-// Writes exactly `bytes` (which may hold NUL bytes) to `path`: the bytes go to a fresh
-// temporary file in the target's folder that is then renamed over the target, so the
-// target is either left as it was or holds the whole new content. An existing
-// target's permission bits are kept.
+
+// Whole-file writes: the bytes go to a temporary file in the target's folder, unnamed
+// where the file system allows (O_TMPFILE), which is synced to the disk before it is
+// linked or renamed into place; the folder is synced after. The target is either left as
+// it was or holds the whole new content. A process killed on the way leaves no temporary
+// name behind, but for the moment between linking the finished file under a temporary
+// name and renaming that over an existing target; where O_TMPFILE is refused, the
+// temporary is named (".NAME.vorlane-XXXXXX") from the start. An existing target's
+// permission bits are kept. Success is reported once the folder is synced too, where a
+// folder can be synced.
+//
+// Writes exactly `bytes` (which may hold NUL bytes) to `path`.
 WriteResult writeFileBytes(std::string_view path, std::string_view bytes);
-// A whole-file write in pieces: the bytes go to a temporary file in the target's folder
-// and only commit() puts them under the target's name. Dropped without commit(), the
-// writer removes its temporary file and the target stays as it was.
+// The same write in pieces: only commit() puts the bytes under the target's name.
+// Dropped without commit(), the writer discards its temporary file and the target stays
+// as it was.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(std::string_view path);
@@ -56,11 +64,15 @@ class AtomicFileWriter {
 
   private:
     void abandon();
+    bool placeUnnamed();
+    bool placeNamed();
 
     std::string target_;
-    std::string temporary_;
+    std::string folder_;
+    std::string temporary_;  // the temporary's name while it has one
     int fd_ = -1;
     int error_ = 0;
+    bool unnamed_ = false;  // the temporary was made with O_TMPFILE
 };
 
 // Whether something other than a folder is at `path` (a named pipe counts).
@@ -77,5 +89,17 @@ std::string runDirectory();
 std::string runDirectoryFile(std::string_view name);
 // Tests point the run directory elsewhere; an empty path restores the real one.
 void overrideRunDirectory(std::string path);
+
+namespace detail {
+
+// A test's view of the whole-file writes: called after each step that makes them
+// durable, with "fsync-file" (the target's path), "link" and "rename" (the name made),
+// and "fsync-dir" (the folder). Nothing is called, and nothing costs, while unset.
+using FileOpObserver = void (*)(const char* op, const std::string& path);
+void observeFileOps(FileOpObserver observer);
+// Tests turn O_TMPFILE off to take the path of file systems that refuse it.
+void allowUnnamedTemporaries(bool allowed);
+
+}  // namespace detail
 
 }  // namespace vorlane

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,14 @@ class Folder {
   private:
     std::string path_;
 };
+
+// The step after which the child of a kill test dies; set before the fork.
+const char* killAfter = "";
+void killAtTheStep(const char* op, const std::string&) {
+    if (std::strcmp(op, killAfter) == 0) {
+        ::kill(::getpid(), SIGKILL);
+    }
+}
 
 }  // namespace
 
@@ -167,4 +176,69 @@ TEST(FileIoFaultTest, AFileLargerThanMemoryFailsTheReadNotTheProcess) {
     const std::string enomem = std::to_string(ENOMEM);
     EXPECT_EQ(child.said, "0 " + enomem + ", 0 " + enomem + ", small");
     EXPECT_EQ(describeFileError(ENOMEM), "内存不足");
+}
+
+// SIGKILL right after each step of a write, whole or streamed: the target is as it was
+// or whole, and no temporary stays behind. The one exception is a kill between linking
+// the finished file under a temporary name and renaming it over an existing target;
+// that name then holds the whole new content.
+TEST(FileIoFaultTest, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAndNoTemporary) {
+    {
+        Folder probe;
+        const int fd = ::open(probe.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            GTEST_SKIP() << "this file system refuses O_TMPFILE; writes use named temporaries";
+        }
+        ::close(fd);
+    }
+    const std::string fresh(300 << 10, 'n');
+    struct Row {
+        bool existing;
+        const char* killAfter;  // "append": while the content is being written
+        bool streamed;
+        const char* left;  // the target's content afterwards; nullptr: no target
+        std::size_t temporaries;
+    };
+    const Row rows[] = {
+        {false, "append", true, nullptr, 0},  {false, "fsync-file", false, nullptr, 0},
+        {false, "link", false, "new", 0},     {false, "fsync-dir", true, "new", 0},
+        {true, "append", true, "old", 0},     {true, "fsync-file", true, "old", 0},
+        {true, "link", false, "old", 1},      {true, "rename", false, "new", 0},
+        {true, "fsync-dir", false, "new", 0},
+    };
+    for (const Row& row : rows) {
+        Folder folder;
+        const std::string target = folder.file("out.txt");
+        if (row.existing) {
+            spit(target, "old");
+        }
+        killAfter = row.killAfter;
+        const faults::ChildOutcome child = faults::runInChild([&] {
+            detail::observeFileOps(killAtTheStep);
+            if (row.streamed) {
+                AtomicFileWriter writer(target);
+                writer.append(fresh.substr(0, 1000));
+                if (std::strcmp(row.killAfter, "append") == 0) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+                writer.append(fresh.substr(1000));
+                writer.commit();
+            } else {
+                writeFileBytes(target, fresh);
+            }
+            return std::string("not killed");
+        });
+        const std::string name =
+            std::string(row.existing ? "existing" : "new") + ", killed after " + row.killAfter;
+        ASSERT_TRUE(child.finished) << name;
+        EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL)
+            << name << ": " << child.said;
+        const bool targetLeft = fs::exists(target);
+        EXPECT_EQ(targetLeft, row.left != nullptr) << name;
+        if (targetLeft && row.left != nullptr) {
+            const std::string expected = std::strcmp(row.left, "new") == 0 ? fresh : "old";
+            EXPECT_TRUE(slurp(target) == expected) << name;
+        }
+        EXPECT_EQ(entries(folder.path()) - (targetLeft ? 1 : 0), row.temporaries) << name;
+    }
 }

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -62,6 +64,30 @@ class BoundSocket {
     int fd_ = -1;
     bool bound_ = false;
 };
+
+// The ops the whole-file writes report, in order, with the paths they name.
+std::vector<std::pair<std::string, std::string>> seenOps;
+void recordOp(const char* op, const std::string& path) {
+    seenOps.emplace_back(op, path);
+}
+
+bool unnamedTemporariesWork(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace
 
@@ -255,4 +281,88 @@ TEST(FileIoTest, ReadDescriptorTakesPipesAndFilesWhole) {
     const ReadResult closed = readDescriptor(fd);
     EXPECT_FALSE(closed.ok);
     EXPECT_EQ(closed.error, EBADF);
+}
+
+// The data is on the disk before a name points at it, and the name before the write
+// counts as done: for a new and an existing target, whole and in pieces, with the
+// unnamed temporary and with the named one of file systems that refuse it. Nothing is
+// left in the folder but the target.
+TEST(FileIoTest, WritesSyncTheFileBeforeItIsNamedAndTheFolderAfter) {
+    TempFolder dir;
+    const bool unnamed = unnamedTemporariesWork(dir.path().string());
+    const std::string target = dir.file("out.txt");
+    const std::string folder = dir.path().string();
+    struct Row {
+        bool existing;
+        bool pieces;
+        bool allowUnnamed;
+    };
+    const Row rows[] = {
+        {false, false, true},  {true, false, true},  {false, true, true},  {true, true, true},
+        {false, false, false}, {true, false, false}, {false, true, false}, {true, true, false},
+    };
+    detail::observeFileOps(recordOp);
+    for (const Row& row : rows) {
+        fs::remove(target);
+        if (row.existing) {
+            spit(target, "old content");
+        }
+        detail::allowUnnamedTemporaries(row.allowUnnamed);
+        seenOps.clear();
+        WriteResult written;
+        if (row.pieces) {
+            AtomicFileWriter writer(target);
+            writer.append("new ");
+            writer.append("content");
+            written = writer.commit();
+        } else {
+            written = writeFileBytes(target, "new content");
+        }
+        const std::string name = std::string(row.existing ? "existing" : "new") +
+                                 (row.pieces ? ", in pieces" : ", whole") +
+                                 (row.allowUnnamed ? ", unnamed" : ", named");
+        EXPECT_TRUE(written.ok) << name;
+        EXPECT_EQ(slurp(target), "new content") << name;
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"out.txt"}) << name;
+
+        using Ops = std::vector<std::pair<std::string, std::string>>;
+        Ops expected;
+        if (row.allowUnnamed && unnamed && !row.existing) {
+            expected = {{"fsync-file", target}, {"link", target}, {"fsync-dir", folder}};
+        } else if (row.allowUnnamed && unnamed) {
+            ASSERT_EQ(seenOps.size(), 4u) << name;
+            // Linked under a temporary name in the same folder, then renamed over.
+            EXPECT_EQ(fs::path(seenOps[1].second).parent_path(), dir.path()) << name;
+            EXPECT_NE(seenOps[1].second, target) << name;
+            expected = {{"fsync-file", target},
+                        {"link", seenOps[1].second},
+                        {"rename", target},
+                        {"fsync-dir", folder}};
+        } else {
+            expected = {{"fsync-file", target}, {"rename", target}, {"fsync-dir", folder}};
+        }
+        EXPECT_EQ(seenOps, expected) << name;
+    }
+    detail::observeFileOps(nullptr);
+    detail::allowUnnamedTemporaries(true);
+}
+
+// While an unnamed temporary is being written, nothing shows in the folder.
+TEST(FileIoTest, AnUnnamedTemporaryShowsNoNameUntilItIsCommitted) {
+    TempFolder dir;
+    if (!unnamedTemporariesWork(dir.path().string())) {
+        GTEST_SKIP() << "this file system refuses O_TMPFILE";
+    }
+    spit(dir.file("old.txt"), "old");
+    {
+        AtomicFileWriter fresh(dir.file("new.txt"));
+        AtomicFileWriter over(dir.file("old.txt"));
+        EXPECT_TRUE(fresh.append("fresh"));
+        EXPECT_TRUE(over.append("over"));
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"old.txt"});
+        EXPECT_TRUE(over.commit().ok);
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"old.txt"});
+    }  // `fresh` is dropped without commit()
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(slurp(dir.file("old.txt")), "over");
 }
