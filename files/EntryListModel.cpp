@@ -1,5 +1,7 @@
 #include "EntryListModel.h"
 
+#include <iterator>
+
 #include "EncodingChoice.h"
 #include "QtText.h"
 
@@ -32,6 +34,20 @@ void EntryListModel::addEntry(Text entry) {
     {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
+    }
+    endInsertRows();
+}
+
+void EntryListModel::addEntries(std::vector<Text> entries) {
+    if (entries.empty()) {
+        return;
+    }
+    const int first = entryCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(entries.size()) - 1);
+    {
+        std::lock_guard lock(mutex_);
+        entries_.insert(entries_.end(), std::make_move_iterator(entries.begin()),
+                        std::make_move_iterator(entries.end()));
     }
     endInsertRows();
 }

@@ -28,6 +28,9 @@ class EntryListModel : public QAbstractListModel {
 
     // Window thread only.
     void addEntry(Text entry);
+    // Appends in order with one insertion for the lot, so that thousands of entries cost
+    // the views one update rather than one each.
+    void addEntries(std::vector<Text> entries);
     // An index outside the list removes nothing.
     void deleteEntry(int index);
     void clearEntries();

@@ -16,6 +16,7 @@ class ListBox : public QListView {
     int entryCount() const { return model_->entryCount(); }
     Text entryText(int index) const { return model_->entryText(index); }
     void addEntry(Text entry) { model_->addEntry(std::move(entry)); }
+    void addEntries(std::vector<Text> entries) { model_->addEntries(std::move(entries)); }
     void deleteEntry(int index) { model_->deleteEntry(index); }
     void clearEntries() { model_->clearEntries(); }
     // The selected entry's index, -1 when none is selected.
@@ -31,5 +32,10 @@ class ListBox : public QListView {
   private:
     EntryListModel* model_;
 };
+
+// Makes two lists of equal length act as the columns of one table: selecting a row in
+// either selects the same row in the other and shows it in both, and scrolling either
+// scrolls the other to the same place.
+void linkRows(ListBox* first, ListBox* second);
 
 }  // namespace vorlane
