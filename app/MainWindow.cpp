@@ -104,6 +104,7 @@ MainWindow::MainWindow() {
     info->setObjectName(QStringLiteral("信息"));
     connect(info, &QAction::triggered, this, [this] { greeting_->showGreetingText(); });
     buildEncodingMenu();
+    buildPairsMenu();
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -149,6 +150,22 @@ void MainWindow::buildEncodingMenu() {
         group->addAction(item);
         connect(item, &QAction::triggered, choice,
                 [choice, encoding = encoding] { choice->setForced(encoding); });
+    }
+}
+
+void MainWindow::buildPairsMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("替换对"));
+    const std::pair<QString, void (PairEditor::*)()> items[] = {
+        {QStringLiteral("导入…"), &PairEditor::importPairs},
+        {QStringLiteral("导出…"), &PairEditor::exportPairs},
+        {QStringLiteral("清空"), &PairEditor::clearPairs},
+    };
+    for (const auto& [caption, handler] : items) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(caption);
+        // The pair editor is made after the menus; it exists by the time an item is chosen.
+        connect(item, &QAction::triggered, this,
+                [this, handler = handler] { (pairs_->*handler)(); });
     }
 }
 
@@ -229,6 +246,9 @@ void MainWindow::wireEvents() {
     clicked("按钮27", [this] { pickers_->clearDecryptList(); });
 
     clicked("按钮6", [this] { pairs_->addPair(); });
+    // Enter in the replacement box finishes the pair, as 添加 does.
+    connect(control<QLineEdit>(this, "编辑框5"), &QLineEdit::returnPressed, this,
+            [this] { pairs_->addPair(); });
     clicked("按钮7", [this] { pairs_->clearPairInputs(); });
     clicked("按钮9", [this] { pairs_->saveFindList(); });
     clicked("按钮32", [this] { pairs_->showPairHelp(); });

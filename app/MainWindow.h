@@ -39,6 +39,7 @@ class MainWindow : public QMainWindow {
   private:
     void buildControls();
     void buildEncodingMenu();
+    void buildPairsMenu();
     void wireEvents();
     void onWindowCreated();
     void fitOuterSize();

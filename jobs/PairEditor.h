@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <vector>
+
+#include "text/Text.h"
+
 namespace vorlane {
 
 class EncodingChoice;
@@ -9,7 +13,8 @@ class ListBox;
 class TextLineEdit;
 
 // The replace page: builds the ordered find/replace pair list that the batch replace
-// applies, in two aligned list boxes (列表框2 finds, 列表框6 replacements).
+// applies, in two aligned list boxes (列表框2 finds, 列表框6 replacements), and takes it
+// from and to pairs files through the 替换对 menu.
 class PairEditor : public QObject {
     Q_OBJECT
   public:
@@ -21,7 +26,14 @@ class PairEditor : public QObject {
     void saveFindList();
     void showPairHelp();
 
+    void importPairs();
+    void exportPairs();
+    void clearPairs();
+
   private:
+    // Appends to both lists at once; texts in kPairTextEncoding.
+    void appendPairs(std::vector<Text> finds, std::vector<Text> replacements);
+
     ListBox* finds_;
     ListBox* replacements_;
     TextLineEdit* findInput_;

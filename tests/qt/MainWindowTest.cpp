@@ -59,7 +59,7 @@ class MainWindowTest : public QObject {
         QVERIFY(bar->font().bold());
 
         const QList<QAction*> menus = window_->menuBar()->actions();
-        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.size(), 3);
         QCOMPARE(menus[0]->text(), QStringLiteral("关于"));
         QCOMPARE(menus[0]->menu()->actions().size(), 1);
         QCOMPARE(menus[0]->menu()->actions()[0]->text(), QStringLiteral("信息"));
@@ -76,6 +76,15 @@ class MainWindowTest : public QObject {
         menus[1]->menu()->actions()[3]->trigger();
         QVERIFY(!menus[1]->menu()->actions()[0]->isChecked());
         menus[1]->menu()->actions()[0]->trigger();
+        // 替换对: plain items named by their captions (what they do: PairListTest).
+        QCOMPARE(menus[2]->text(), QStringLiteral("替换对"));
+        QStringList pairItems;
+        for (QAction* item : menus[2]->menu()->actions()) {
+            QVERIFY(!item->isCheckable());
+            QCOMPARE(item->objectName(), item->text());
+            pairItems << item->text();
+        }
+        QCOMPARE(pairItems, (QStringList{"导入…", "导出…", "清空"}));
     }
 
     void controlGeometries_data() {
