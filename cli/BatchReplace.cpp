@@ -52,7 +52,6 @@ std::vector<FileReplaceResult> runBatchReplace(
     std::size_t filesDone = 0;
     std::uint64_t bytesDone = 0;
 
-    const PairSource source = pairs.source();
     auto work = [&] {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
@@ -74,7 +73,7 @@ std::vector<FileReplaceResult> runBatchReplace(
             }
             Text text;
             results[i] = replaceFile(
-                inputs[i], [&] { return inputs[i] + ".bak.txt"; }, source, {}, {}, &text, encoding);
+                inputs[i], [&] { return inputs[i] + ".bak.txt"; }, pairs, {}, {}, &text, encoding);
             {
                 std::lock_guard lock(mutex);
                 done[i] = 1;

@@ -23,51 +23,41 @@ std::string characterName(char32_t character) {
 
 }  // namespace
 
-EncodedPair encodePair(const Text& find, const Text& replacement, std::optional<Encoding> from,
-                       Encoding to) {
-    if (!from || *from == to) {
-        return {find, replacement};
-    }
-    EncodedPair pair;
-    const EncodeResult findBytes = convertText(find, *from, to);
-    if (!findBytes.ok) {
-        pair.fit = EncodedPair::Fit::FindNotHeld;
-        pair.character = findBytes.badCharacter;
-        return pair;
-    }
-    const EncodeResult replacementBytes = convertText(replacement, *from, to);
-    if (!replacementBytes.ok) {
-        pair.fit = EncodedPair::Fit::ReplacementNotHeld;
-        pair.character = replacementBytes.badCharacter;
-        return pair;
-    }
-    pair.find = Text(findBytes.bytes);
-    pair.replacement = Text(replacementBytes.bytes);
-    return pair;
-}
-
 PairTable::PairTable(std::vector<std::pair<Text, Text>> pairs, std::optional<Encoding> written)
     : pairs_(std::move(pairs)), written_(written) {}
 
-const EncodedPair& PairTable::at(int index, Encoding encoding) const {
+PairTable::~PairTable() = default;
+
+const PairTable::Form& PairTable::in(Encoding encoding) const {
     const auto slot = static_cast<std::size_t>(encoding);
     std::call_once(made_[slot], [&] {
-        forms_[slot].reserve(pairs_.size());
-        for (const auto& [find, replacement] : pairs_) {
-            forms_[slot].push_back(encodePair(find, replacement, written_, encoding));
+        Form& form = forms_[slot];
+        std::vector<PairBytes> converted;
+        converted.reserve(pairs_.size());
+        for (std::size_t k = 0; k < pairs_.size(); ++k) {
+            const auto& [find, replacement] = pairs_[k];
+            if (!written_ || *written_ == encoding) {
+                converted.push_back({find.bytes(), replacement.bytes()});
+                continue;
+            }
+            const EncodeResult findBytes = convertText(find, *written_, encoding);
+            const EncodeResult replacementBytes = convertText(replacement, *written_, encoding);
+            if (findBytes.ok && !replacementBytes.ok && form.notHeld < 0) {
+                form.notHeld = static_cast<int>(k);
+                form.notHeldCharacter = replacementBytes.badCharacter;
+            }
+            // A find the encoding cannot hold never occurs: an empty find does nothing.
+            converted.push_back(
+                {findBytes.ok ? findBytes.bytes : std::string(), replacementBytes.bytes});
         }
+        form.plan = std::make_unique<ReplacePlan>(encoding, std::move(converted));
     });
-    return forms_[slot][static_cast<std::size_t>(index)];
-}
-
-PairSource PairTable::source() const {
-    return {[this] { return count(); },
-            [this](int index, Encoding encoding) { return at(index, encoding); }};
+    return forms_[slot];
 }
 
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
-                              const PairSource& pairs, const ReplaceCheckpoint& checkpoint,
+                              const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
                               Text* workText, std::optional<Encoding> encoding) {
     using Outcome = FileReplaceResult::Outcome;
@@ -84,52 +74,36 @@ FileReplaceResult replaceFile(const std::string& inputPath,
         result.problem = taken.problem + "，没有写出结果";
         return result;
     }
-    // A byte-order mark is kept in front of the output and never searched.
-    const std::string mark(input.text.view().substr(0, taken.bomLength));
-    text = taken.bomLength == 0 ? std::move(input.text)
-                                : Text(input.text.view().substr(taken.bomLength));
-
-    ReplaceOptions options{.encoding = taken.encoding, .checkpoint = checkpoint};
-    // Whether the text holds half characters is found once; a pair that keeps the
-    // boundaries and brings none keeps it so.
-    options.noHalves = !hasHalfCharacters(taken.encoding, text);
-    const int count = pairs.count();
-    for (int index = 0; index < count; ++index) {
-        if (checkpoint && !checkpoint()) {
-            result.outcome = Outcome::Stopped;
-            return result;
-        }
-        if (beforePair) {
-            beforePair(index + 1, count);
-        }
-        const EncodedPair pair = pairs.pairAt(index, taken.encoding);
-        if (pair.fit == EncodedPair::Fit::FindNotHeld) {
-            continue;
-        }
-        if (pair.fit == EncodedPair::Fit::ReplacementNotHeld) {
-            result.outcome = Outcome::NotHeld;
-            result.failedPair = index;
-            result.problem = "第 " + std::to_string(index + 1) + " 对的替换内容含有" +
-                             characterName(pair.character) + "，" +
-                             std::string(encodingLabel(taken.encoding)) +
-                             " 编码中没有这个字符，没有写出结果";
-            return result;
-        }
-        ReplaceResult replaced = progressiveReplace(text, pair.find, pair.replacement, options);
-        if (replaced.status == ReplaceStatus::Stopped) {
-            result.outcome = Outcome::Stopped;
-            return result;
-        }
-        if (replaced.status == ReplaceStatus::TooLarge) {
-            result.outcome = Outcome::TooLarge;
-            result.failedPair = index;
-            return result;
-        }
-        text = std::move(replaced.text);
-        options.noHalves = options.noHalves &&
-                           keepsBoundaries(taken.encoding, pair.find, pair.replacement, true) &&
-                           !hasHalfCharacters(taken.encoding, pair.replacement);
+    const PairTable::Form& form = pairs.in(taken.encoding);
+    if (form.notHeld >= 0) {
+        result.outcome = Outcome::NotHeld;
+        result.failedPair = form.notHeld;
+        result.problem = "第 " + std::to_string(form.notHeld + 1) + " 对的替换内容含有" +
+                         characterName(form.notHeldCharacter) + "，" +
+                         std::string(encodingLabel(taken.encoding)) +
+                         " 编码中没有这个字符，没有写出结果";
+        return result;
     }
+    // A byte-order mark is kept in front of the output and never searched.
+    const std::string_view body = input.text.view().substr(taken.bomLength);
+    const int count = pairs.count();
+    ReplacePlan::ApplyResult replaced = form.plan->apply(body, checkpoint, [&](std::size_t pair) {
+        if (beforePair) {
+            beforePair(static_cast<int>(pair) + 1, count);
+        }
+    });
+    if (replaced.status == ReplaceStatus::Stopped) {
+        result.outcome = Outcome::Stopped;
+        return result;
+    }
+    if (replaced.status == ReplaceStatus::TooLarge) {
+        result.outcome = Outcome::TooLarge;
+        result.failedPair = static_cast<int>(replaced.failedPair);
+        text = Text(body);
+        return result;
+    }
+    const std::string mark(input.text.view().substr(0, taken.bomLength));
+    text = std::move(replaced.text);
     result.outputPath = outputPath();
     const WriteResult written = mark.empty()
                                     ? writeFileBytes(result.outputPath, text)

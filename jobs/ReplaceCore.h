@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "text/Encoding.h"
 #include "text/ProgressiveReplace.h"
+#include "text/ReplacePlan.h"
 #include "text/Text.h"
 
 // One file of the batch replace, without any window: read it, take it in its encoding,
@@ -19,49 +21,37 @@
 // through this.
 namespace vorlane {
 
-// A find/replacement pair in the bytes of the encoding of the file it is applied to.
-struct EncodedPair {
-    enum class Fit {
-        Held,                // both texts have their form here
-        FindNotHeld,         // the find cannot occur in such a file: the pair is skipped
-        ReplacementNotHeld,  // the file cannot hold the result: it fails
-    };
-    Text find;
-    Text replacement;
-    Fit fit = Fit::Held;
-    char32_t character = 0;  // the first character that has no form, when not Held
-};
-
-// The pair written in `from` as it is in `to`; with no `from` the bytes are exact and
-// used as they are in every encoding.
-EncodedPair encodePair(const Text& find, const Text& replacement, std::optional<Encoding> from,
-                       Encoding to);
-
-// Where the pairs come from. The window reads its lists live: the count when a file
-// starts, each pair when it is applied, in the encoding of the file.
-struct PairSource {
-    std::function<int()> count;
-    std::function<EncodedPair(int index, Encoding encoding)> pairAt;
-};
-
-// A fixed list of pairs and their forms in each encoding, each form made once, when a
-// file of that encoding first asks. Safe to share between threads.
+// A list of find/replacement pairs and its forms in each encoding: the pairs converted
+// into that encoding and the plan that applies them (text/ReplacePlan.h), each made once,
+// when a file of that encoding first asks. Safe to share between threads.
 class PairTable {
   public:
+    // `written`: the encoding the pairs are in; empty for exact bytes, used as they are in
+    // every encoding.
     PairTable(std::vector<std::pair<Text, Text>> pairs, std::optional<Encoding> written);
+    ~PairTable();
     PairTable(const PairTable&) = delete;
     PairTable& operator=(const PairTable&) = delete;
 
+    const std::vector<std::pair<Text, Text>>& pairs() const { return pairs_; }
+    std::optional<Encoding> written() const { return written_; }
     int count() const { return static_cast<int>(pairs_.size()); }
-    const EncodedPair& at(int index, Encoding encoding) const;
-    // Reads this table; it must outlive the source.
-    PairSource source() const;
+
+    // The pairs as a file of `encoding` takes them. A find the encoding cannot hold
+    // cannot occur: that pair is skipped there. A replacement it cannot hold fails the
+    // file: `notHeld` names the first such pair and the character.
+    struct Form {
+        std::unique_ptr<ReplacePlan> plan;
+        int notHeld = -1;
+        char32_t notHeldCharacter = 0;
+    };
+    const Form& in(Encoding encoding) const;
 
   private:
     std::vector<std::pair<Text, Text>> pairs_;
     std::optional<Encoding> written_;
     mutable std::array<std::once_flag, 3> made_;
-    mutable std::array<std::vector<EncodedPair>, 3> forms_;
+    mutable std::array<Form, 3> forms_;
 };
 
 struct FileReplaceResult {
@@ -84,14 +74,14 @@ struct FileReplaceResult {
 };
 
 // Runs one file. `outputPath` is asked for when the result is ready (the window reads
-// the path again at that point); `beforePair(counter, count)` runs before each pair
-// (counter from 1). `workText` receives the text as it is replaced (without a UTF-8
-// byte-order mark), so the caller can keep the last file's result; it may be null.
-// The file is taken in `encoding`, or in the one its bytes show when that is empty; the
-// output keeps the input's encoding and byte-order mark.
+// the path again at that point); `beforePair(counter, count)` runs before each pair's
+// work (counter from 1; once for a run of pairs applied in one pass). `workText` receives the text
+// as it is replaced (without a UTF-8 byte-order mark), so the caller can keep the last file's
+// result; it may be null. The file is taken in `encoding`, or in the one its bytes show when that
+// is empty; the output keeps the input's encoding and byte-order mark.
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
-                              const PairSource& pairs, const ReplaceCheckpoint& checkpoint,
+                              const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
                               Text* workText, std::optional<Encoding> encoding = std::nullopt);
 

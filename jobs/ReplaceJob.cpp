@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <memory>
+
 #include "SaveName.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
@@ -95,7 +97,6 @@ void ReplaceJob::replaceJobWorker() {
         totalLabel_->clear();
         fileLabel_->clear();
     });
-    pairIndex_ = 0;
     fileIndex_ = 0;
     failures_.clear();
     filesByEncoding_ = {};
@@ -107,15 +108,22 @@ void ReplaceJob::replaceJobWorker() {
     showProgress(fileBar_, nullptr, fileMaximum, 0);
 
     const ReplaceCheckpoint checkpoint = [this] { return worker_.checkpoint(); };
-    // The pairs are read live: their number when a file starts, each pair when applied.
-    // Each file gets them in its own encoding.
-    const PairSource pairs{[this] { return finds_->entryCount(); },
-                           [this](int index, Encoding encoding) {
-                               pairIndex_ = index;
-                               return encodePair(finds_->entryText(index),
-                                                 replacements_->entryText(index), kPairTextEncoding,
-                                                 encoding);
-                           }};
+    // The pairs are read when each file starts: a pair added during a run reaches the
+    // files after it. An unchanged list keeps its converted forms and plans.
+    std::shared_ptr<const PairTable> pairs;
+    auto pairsNow = [this, &pairs] {
+        std::vector<std::pair<Text, Text>> snapshot;
+        const std::vector<Text> finds = finds_->entries();
+        const std::vector<Text> replacements = replacements_->entries();
+        snapshot.reserve(finds.size());
+        for (std::size_t k = 0; k < finds.size(); ++k) {
+            snapshot.emplace_back(finds[k], k < replacements.size() ? replacements[k] : Text());
+        }
+        if (!pairs || pairs->pairs() != snapshot) {
+            pairs = std::make_shared<PairTable>(std::move(snapshot), kPairTextEncoding);
+        }
+        return pairs;
+    };
     const auto beforePair = [&](int counter, int) {
         showProgress(fileBar_, fileLabel_, fileMaximum, counter);
     };
@@ -128,17 +136,15 @@ void ReplaceJob::replaceJobWorker() {
         }
         showProgress(totalBar_, totalLabel_, totalMaximum, fileCounter);
         showProgress(fileBar_, nullptr, fileMaximum, 0);
-        pairIndex_ = 0;
         const std::string inputPath(files_->entryText(fileIndex_).view());
         const FileReplaceResult result = replaceFile(
             inputPath,
             [this] { return std::string(files_->entryText(fileIndex_).view()) + ".bak.txt"; },
-            pairs, checkpoint, beforePair, &workText_, forced);
+            *pairsNow(), checkpoint, beforePair, &workText_, forced);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
             break;
         }
-        pairIndex_ = 0;
         if (result.outcome != FileReplaceResult::Outcome::Refused) {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }

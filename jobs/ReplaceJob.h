@@ -76,7 +76,6 @@ class ReplaceJob : public QObject {
     WorkerControl worker_;
 
     // Job state, owned by the worker while it runs.
-    int pairIndex_ = 0;
     int fileIndex_ = 0;
     Text workText_;
     std::vector<Failure> failures_;

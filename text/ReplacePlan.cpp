@@ -1,0 +1,275 @@
+#include "ReplacePlan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vorlane {
+
+namespace {
+
+constexpr std::size_t kCheckpointBytes = 65536;
+
+// A character's bytes as one number. No byte of a Text is NUL, so characters of
+// different lengths never share a key.
+std::uint32_t characterKey(const char* bytes, std::size_t length) {
+    std::uint32_t key = 0;
+    std::memcpy(&key, bytes, length);
+    return key;
+}
+
+std::vector<std::uint32_t> characterKeys(Encoding encoding, std::string_view text) {
+    std::vector<std::uint32_t> keys;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLength(encoding, text, at);
+        keys.push_back(characterKey(text.data() + at, length));
+        at += length;
+    }
+    return keys;
+}
+
+// A pair that one pass can take at all: one replace-all, boundaries kept on both sides.
+bool standsAlone(Encoding encoding, const PairBytes& pair) {
+    return !replacementCanCascade(pair.find, pair.replacement) &&
+           keepsBoundaries(encoding, pair.find, pair.replacement, true) &&
+           keepsBoundaries(encoding, pair.find, pair.find, true) &&
+           !hasHalfCharacters(encoding, pair.find) &&
+           !hasHalfCharacters(encoding, pair.replacement);
+}
+
+}  // namespace
+
+// The finds of a one-pass step by their first character: no two different finds of a
+// step share a character, so one character starts at most one find (the first pair
+// that has it; later pairs with the same find never see an occurrence).
+struct ReplacePlan::Table {
+    // Keys below 2^16 (one- and two-byte characters) by index once a run has many finds;
+    // the map holds the rest, and everything for a short run.
+    std::vector<std::int32_t> direct;
+    std::unordered_map<std::uint32_t, std::int32_t> others;
+    std::array<bool, 256> firstByte{};  // the first bytes of the finds' first characters
+
+    explicit Table(std::size_t finds) {
+        if (finds >= 64) {
+            direct.assign(65536, -1);
+        }
+    }
+    void add(std::uint32_t key, std::size_t pair) {
+        firstByte[key & 0xFF] = true;
+        if (key < direct.size()) {
+            if (direct[key] < 0) {
+                direct[key] = static_cast<std::int32_t>(pair);
+            }
+        } else {
+            others.emplace(key, static_cast<std::int32_t>(pair));  // the first pair stays
+        }
+    }
+    // The pair whose find starts with this character, or -1.
+    std::int32_t find(std::uint32_t key) const {
+        if (key < direct.size()) {
+            return direct[key];
+        }
+        const auto found = others.find(key);
+        return found == others.end() ? -1 : found->second;
+    }
+};
+
+ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
+    : encoding_(encoding), pairs_(std::move(pairs)) {
+    // Greedy runs: a pair joins the current run unless one of the conditions above
+    // would break; then the run ends and a new one starts with it.
+    std::unordered_set<std::uint32_t> findCharacters;
+    std::unordered_set<std::uint32_t> replacementCharacters;
+    std::unordered_set<std::string> findTexts;
+    bool emptyReplacement = false;
+    std::size_t runStart = 0;
+    auto closeRun = [&](std::size_t end) {
+        if (end > runStart) {
+            steps_.push_back({runStart, end, true});
+        }
+        findCharacters.clear();
+        replacementCharacters.clear();
+        findTexts.clear();
+        emptyReplacement = false;
+        runStart = end;
+    };
+    for (std::size_t k = 0; k < pairs_.size(); ++k) {
+        const PairBytes& pair = pairs_[k];
+        if (pair.find.empty()) {
+            continue;  // does nothing, wherever it stands
+        }
+        if (!standsAlone(encoding_, pair)) {
+            closeRun(k);
+            steps_.push_back({k, k + 1, false});
+            runStart = k + 1;
+            continue;
+        }
+        const std::vector<std::uint32_t> findKeys = characterKeys(encoding_, pair.find);
+        bool conflict = emptyReplacement && findKeys.size() > 1;
+        const bool repeated = findTexts.count(pair.find) != 0;
+        for (const std::uint32_t key : findKeys) {
+            conflict = conflict || replacementCharacters.count(key) != 0 ||
+                       (!repeated && findCharacters.count(key) != 0);
+        }
+        if (conflict) {
+            closeRun(k);
+        }
+        findCharacters.insert(findKeys.begin(), findKeys.end());
+        for (const std::uint32_t key : characterKeys(encoding_, pair.replacement)) {
+            replacementCharacters.insert(key);
+        }
+        findTexts.insert(pair.find);
+        emptyReplacement = emptyReplacement || pair.replacement.empty();
+    }
+    closeRun(pairs_.size());
+    std::sort(steps_.begin(), steps_.end(),
+              [](const Step& a, const Step& b) { return a.first < b.first; });
+    for (const Step& step : steps_) {
+        if (!step.onePass) {
+            tables_.push_back(nullptr);
+            continue;
+        }
+        auto table = std::make_unique<Table>(step.last - step.first);
+        for (std::size_t k = step.first; k < step.last; ++k) {
+            const std::string& find = pairs_[k].find;
+            if (!find.empty()) {
+                table->add(characterKey(find.data(), characterLength(encoding_, find, 0)), k);
+            }
+        }
+        tables_.push_back(std::move(table));
+    }
+}
+
+ReplacePlan::~ReplacePlan() = default;
+
+ReplacePlan::RunResult ReplacePlan::runOnePass(std::size_t stepIndex, std::string_view text,
+                                               const ReplaceCheckpoint& checkpoint,
+                                               std::size_t bound) const {
+    auto boundFor = [bound](std::size_t size) {
+        return bound != 0 ? bound : progressiveGrowthBound(size);
+    };
+    const Step& step = steps_[stepIndex];
+    const Table& table = *tables_[stepIndex];
+    RunResult result;
+    result.counts.assign(step.last - step.first, 0);
+    const std::size_t n = text.size();
+    // Past this the pairs in turn may well stop at their bounds; the caller then applies
+    // them in turn, which settles it exactly.
+    const std::size_t cap = boundFor(n);
+    std::string out;
+    out.reserve(n + n / 16);
+    std::size_t copied = 0;
+    std::size_t nextCheckpoint = kCheckpointBytes;
+    for (std::size_t at = 0; at < n;) {
+        if (at >= nextCheckpoint) {
+            nextCheckpoint = at + kCheckpointBytes;
+            if (checkpoint && !checkpoint()) {
+                result.status = ReplaceStatus::Stopped;
+                return result;
+            }
+        }
+        const auto first = static_cast<unsigned char>(text[at]);
+        const std::size_t length = characterLength(encoding_, text, at);
+        if (table.firstByte[first]) {
+            const std::int32_t pair = table.find(characterKey(text.data() + at, length));
+            if (pair >= 0) {
+                const PairBytes& bytes = pairs_[static_cast<std::size_t>(pair)];
+                const std::size_t m = bytes.find.size();
+                if (n - at >= m && std::memcmp(text.data() + at, bytes.find.data(), m) == 0) {
+                    out.append(text.data() + copied, at - copied);
+                    out += bytes.replacement;
+                    ++result.counts[static_cast<std::size_t>(pair) - step.first];
+                    at += m;
+                    copied = at;
+                    if (out.size() + (n - copied) > cap) {
+                        result.status = ReplaceStatus::TooLarge;
+                        result.failedPair = SIZE_MAX;  // undecided: apply the pairs in turn
+                        return result;
+                    }
+                    continue;
+                }
+            }
+        }
+        at += length;
+    }
+    out.append(text.data() + copied, n - copied);
+    // The sizes the pairs in turn would have made, each against its own bound.
+    std::size_t size = n;
+    for (std::size_t k = step.first; k < step.last; ++k) {
+        const std::size_t limit = boundFor(size);
+        const std::size_t count = result.counts[k - step.first];
+        size = size - count * pairs_[k].find.size() + count * pairs_[k].replacement.size();
+        if (size > limit) {
+            result.status = ReplaceStatus::TooLarge;
+            result.failedPair = k;
+            return result;
+        }
+    }
+    result.text = Text(std::move(out));
+    return result;
+}
+
+ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
+                                            const ReplaceCheckpoint& checkpoint,
+                                            const std::function<void(std::size_t pair)>& beforePair,
+                                            std::size_t bound) const {
+    ApplyResult result;
+    Text text(input);
+    // Whether the text holds half characters is found once; a pair that keeps the
+    // boundaries and brings none keeps it so.
+    bool noHalves = !hasHalfCharacters(encoding_, text);
+    auto inTurn = [&](std::size_t k) {
+        const PairBytes& pair = pairs_[k];
+        if (beforePair) {
+            beforePair(k);
+        }
+        ReplaceResult replaced = progressiveReplace(text, pair.find, pair.replacement,
+                                                    {.encoding = encoding_,
+                                                     .checkpoint = checkpoint,
+                                                     .bound = bound,
+                                                     .noHalves = noHalves});
+        if (replaced.status != ReplaceStatus::Done) {
+            result.status = replaced.status;
+            result.failedPair = k;
+            return false;
+        }
+        text = std::move(replaced.text);
+        noHalves = noHalves && keepsBoundaries(encoding_, pair.find, pair.replacement, true) &&
+                   !hasHalfCharacters(encoding_, pair.replacement);
+        return true;
+    };
+    for (std::size_t s = 0; s < steps_.size(); ++s) {
+        const Step& step = steps_[s];
+        if (checkpoint && !checkpoint()) {
+            result.status = ReplaceStatus::Stopped;
+            return result;
+        }
+        if (step.onePass && noHalves) {
+            if (beforePair) {
+                beforePair(step.first);
+            }
+            RunResult run = runOnePass(s, text, checkpoint, bound);
+            if (run.status == ReplaceStatus::Done) {
+                text = std::move(run.text);
+                continue;  // a one-pass run brings no half characters
+            }
+            if (run.status == ReplaceStatus::Stopped ||
+                (run.status == ReplaceStatus::TooLarge && run.failedPair != SIZE_MAX)) {
+                result.status = run.status;
+                result.failedPair = run.failedPair;
+                return result;
+            }
+        }
+        for (std::size_t k = step.first; k < step.last; ++k) {
+            if (!pairs_[k].find.empty() && !inTurn(k)) {
+                return result;
+            }
+        }
+    }
+    result.text = std::move(text);
+    return result;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Encoding.h"
+#include "ProgressiveReplace.h"
+#include "Text.h"
+
+// How a whole list of find/replacement pairs is applied. The rule is one pair after
+// another, each with the progressive replace over the text the pair before it left. Many
+// lists (character tables, word lists) can be applied in one pass over the text instead,
+// giving the same bytes: the plan splits a list into runs that can, and single pairs that
+// go on their own.
+//
+// A run of pairs is applied in one pass when, by characters of the encoding:
+// - every pair, alone, is one replace-all (it cannot cascade) and keeps the boundaries
+//   around it, and its find does too (an occurrence is then the find's own characters);
+// - no find shares a character with another find of the run, unless the two are the
+//   same text (then the first pair takes every occurrence, as it would in turn): two
+//   occurrences of different finds never overlap, so each place of the text has at most
+//   one find that matches there;
+// - no find shares a character with a replacement of an earlier pair of the run, and no
+//   find of two characters or more follows an empty replacement: what an earlier pair
+//   puts in (or takes out) can never form or complete a later find.
+// Then each pair meets in the text exactly the occurrences it meets in the original, and
+// one left-to-right pass that replaces, at each boundary, the one find that matches
+// there is the list applied in turn.
+namespace vorlane {
+
+struct PairBytes {
+    std::string find;
+    std::string replacement;
+};
+
+class ReplacePlan {
+  public:
+    // `pairs` are in the bytes of `encoding`; an empty find is skipped, as the
+    // progressive replace skips it.
+    ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs);
+    ~ReplacePlan();
+    ReplacePlan(const ReplacePlan&) = delete;
+    ReplacePlan& operator=(const ReplacePlan&) = delete;
+
+    struct Step {
+        std::size_t first;  // pairs [first, last)
+        std::size_t last;
+        bool onePass;  // false: a single pair, applied on its own
+    };
+
+    Encoding encoding() const { return encoding_; }
+    const std::vector<PairBytes>& pairs() const { return pairs_; }
+    const std::vector<Step>& steps() const { return steps_; }
+
+    struct RunResult {
+        ReplaceStatus status = ReplaceStatus::Done;
+        Text text;
+        std::size_t failedPair = 0;       // the pair that passed the growth bound, when TooLarge
+        std::vector<std::size_t> counts;  // replacements per pair of the step
+    };
+    // Applies a one-pass step to `text` (which must hold no half characters, see
+    // hasHalfCharacters). TooLarge exactly where applying the step's pairs in turn would
+    // give it, at the same pair: each pair's bound is progressiveGrowthBound of the text
+    // it is given.
+    // `bound`: as ReplaceOptions::bound (0: each pair's own growth bound).
+    RunResult runOnePass(std::size_t step, std::string_view text,
+                         const ReplaceCheckpoint& checkpoint, std::size_t bound = 0) const;
+
+    struct ApplyResult {
+        ReplaceStatus status = ReplaceStatus::Done;
+        Text text;
+        std::size_t failedPair = 0;  // when TooLarge
+    };
+    // The whole list applied to `text`: one-pass steps where the text allows (no half
+    // characters), every other pair with the progressive replace. `beforePair(k)` runs
+    // before the work of pair k (for a one-pass step, once, with its first pair).
+    ApplyResult apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
+                      const std::function<void(std::size_t pair)>& beforePair = {},
+                      std::size_t bound = 0) const;
+
+  private:
+    struct Table;
+
+    Encoding encoding_;
+    std::vector<PairBytes> pairs_;
+    std::vector<Step> steps_;
+    std::vector<std::unique_ptr<Table>> tables_;  // one per step; null for single pairs
+};
+
+}  // namespace vorlane
