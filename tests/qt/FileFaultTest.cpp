@@ -35,31 +35,12 @@ class FileFaultTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
-    std::string fifo_;                    // a named pipe a worker may be waiting on
     std::string path(const std::string& name) const {
         return dir_->path().toStdString() + "/" + name;
     }
 
-    // A named pipe as an input holds the worker at that file until the test feeds it,
-    // so "during the run" is a fixed point, not a race.
-    void makeFifo(const std::string& name) {
-        fifo_ = path(name);
-        QCOMPARE(::mkfifo(fifo_.c_str(), 0644), 0);
-    }
-    // Waits (up to 20 s) for the worker to open the pipe, then gives it `bytes` and the end.
-    static bool feedFifo(const std::string& fifo, const std::string& bytes) {
-        for (int tries = 0; tries < 2000; ++tries) {
-            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                const bool written =
-                    ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-                ::close(fd);
-                return written;
-            }
-            QTest::qWait(10);
-        }
-        return false;
-    }
+    // A named pipe among the inputs: it must be refused at once, never waited on.
+    void makeFifo(const std::string& name) { QCOMPARE(::mkfifo(path(name).c_str(), 0644), 0); }
 
     static void addPair(WindowFixture& w, const char* find, const char* replacement) {
         w.find<ListBox>("列表框2")->addEntry(Text(find));
@@ -78,17 +59,7 @@ class FileFaultTest : public QObject {
 
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
-    void cleanup() {
-        // A worker still waiting on the pipe (a failed check) gets its end and can finish.
-        if (!fifo_.empty()) {
-            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            fifo_.clear();
-        }
-        overrideRunDirectory("");
-    }
+    void cleanup() { overrideRunDirectory(""); }
 
     void replaceGoesOnPastFoldersAndInputsThatVanish() {
         makeFifo("first.txt");
@@ -100,17 +71,19 @@ class FileFaultTest : public QObject {
              {path("first.txt"), path("gone.txt"), path("folder.txt"), path("last.txt")});
         addPair(w, "ba", "ab");
         QSignalSpy done(w.window->findChild<ReplaceJob*>(), &ReplaceJob::finished);
-        w.click("按钮1");
-        // The worker is held at the first file; the second vanishes before its turn.
+        // A listed file that has gone by the time the run reaches it.
         QVERIFY(QFile::remove(QString::fromStdString(path("gone.txt"))));
-        QVERIFY(feedFifo(fifo_, "bbac"));
+        w.click("按钮1");
         QVERIFY(done.wait(60000));
 
-        QCOMPARE(readBytes(path("first.txt.bak.txt")), std::string("abbc"));
         QCOMPARE(readBytes(path("last.txt.bak.txt")), std::string("bab"));
         QCOMPARE(readBytes(path("last.txt")), std::string("bba"));
         const QString message = w.dialogs.messages().value(0);
-        QVERIFY2(message.startsWith(QStringLiteral("完成\n\n有 2 个文件没有处理好：")),
+        QVERIFY2(message.startsWith(QStringLiteral("完成\n\n有 3 个文件没有处理好：")),
+                 qPrintable(message));
+        // The named pipe is refused at once, never waited on.
+        QVERIFY2(message.contains(QString::fromStdString(path("first.txt")) +
+                                  QStringLiteral("：无法读取（不是普通文件）")),
                  qPrintable(message));
         QVERIFY2(message.contains(QString::fromStdString(path("gone.txt")) +
                                   QStringLiteral("：无法读取（文件或文件夹不存在）")),
@@ -159,13 +132,14 @@ class FileFaultTest : public QObject {
             {path("a.txt"), path("held.txt"), path("folder.txt"), path("gone.txt"), path("b.txt")});
         MergeJob* job = w.window->findChild<MergeJob*>();
         QSignalSpy done(job, &MergeJob::finished);
-        w.click("按钮15");
         QVERIFY(QFile::remove(QString::fromStdString(path("gone.txt"))));
-        QVERIFY(feedFifo(fifo_, "F"));
+        w.click("按钮15");
         QVERIFY(done.wait(20000));
-        QCOMPARE(job->mergedText(), Text("AFB"));
+        QCOMPARE(job->mergedText(), Text("AB"));
         const QString message = w.dialogs.messages().value(0);
-        QVERIFY2(message.contains(QStringLiteral("有 2 个文件无法读取")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("有 3 个文件无法读取")), qPrintable(message));
+        QVERIFY(message.contains(QString::fromStdString(path("held.txt")) +
+                                 QStringLiteral("：不是普通文件")));
         QVERIFY(message.contains(QString::fromStdString(path("folder.txt")) +
                                  QStringLiteral("：这是一个文件夹，不是文件")));
         QVERIFY(message.contains(QString::fromStdString(path("gone.txt")) +
