@@ -263,6 +263,18 @@ bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view 
     return false;
 }
 
+std::vector<std::uint32_t> charactersOf(Encoding encoding, std::string_view text) {
+    std::vector<std::uint32_t> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLength(encoding, text, at);
+        std::uint32_t key = 0;
+        std::memcpy(&key, text.data() + at, length);
+        characters.push_back(key);
+        at += length;
+    }
+    return characters;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     std::size_t at = 0;
     const std::size_t n = bytes.size();

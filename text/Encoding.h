@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a character is in each of the encodings the program reads: every operation that
 // steps by characters or searches (the progressive replace, extraction, the front cut,
@@ -117,6 +119,10 @@ bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view 
 // four-byte character's first half after it would complete. No text a GB18030 encoder
 // wrote holds one. Always false in the other encodings.
 bool hasHalfCharacters(Encoding encoding, std::string_view text);
+
+// Each character of `text` as one number: its bytes, the first in the lowest byte. No
+// byte of a Text is NUL, so characters of different lengths never share a number.
+std::vector<std::uint32_t> charactersOf(Encoding encoding, std::string_view text);
 
 // True when the bytes are strictly valid UTF-8 (no overlong forms, no surrogates,
 // nothing past U+10FFFF).

@@ -54,8 +54,10 @@ constexpr std::size_t kCheckpointBytes = 8192;  // work between two checkpoint c
 constexpr std::size_t kWindowSlack = 32;        // windows closer than this are merged
 constexpr std::size_t npos = std::string_view::npos;
 
-// True when, for some L >= 1, the last L bytes of `tail` equal the first L bytes of `head`.
-bool suffixMeetsPrefix(std::string_view tail, std::string_view head) {
+// True when, for some L >= 1, the last L items of `tail` equal the first L items of
+// `head` (bytes, or characters).
+template <typename Sequence>
+bool suffixMeetsPrefix(const Sequence& tail, const Sequence& head) {
     // Prefix function over head, then run tail through it (Knuth-Morris-Pratt).
     std::vector<std::size_t> border(head.size(), 0);
     for (std::size_t i = 1, k = 0; i < head.size(); ++i) {
@@ -77,6 +79,11 @@ bool suffixMeetsPrefix(std::string_view tail, std::string_view head) {
         }
     }
     return k > 0;
+}
+
+template <typename Sequence>
+bool holds(const Sequence& outer, const Sequence& inner) {
+    return std::search(outer.begin(), outer.end(), inner.begin(), inner.end()) != outer.end();
 }
 
 bool keepGoing(const ReplaceCheckpoint& checkpoint) {
@@ -756,14 +763,29 @@ bool replacementCanCascade(std::string_view find, std::string_view replacement) 
     }
     // Every way find can overlap an inserted replacement: find inside the replacement,
     // the replacement inside find, or an end of one overlapping the start of the other.
-    return findBytes(replacement.data(), replacement.size(), find) != nullptr ||
-           findBytes(find.data(), find.size(), replacement) != nullptr ||
+    return holds(replacement, find) || holds(find, replacement) ||
            suffixMeetsPrefix(find, replacement) || suffixMeetsPrefix(replacement, find);
+}
+
+bool replacementCanCascade(std::string_view find, std::string_view replacement, Encoding encoding,
+                           bool noHalves) {
+    if (find.empty() || !keepsBoundaries(encoding, find, replacement, noHalves) ||
+        !keepsBoundaries(encoding, find, find, noHalves)) {
+        return replacementCanCascade(find, replacement);
+    }
+    // Occurrences and insertions both start and end on boundaries, and each keeps its own
+    // characters: they can only overlap in whole characters.
+    const std::vector<std::uint32_t> f = charactersOf(encoding, find);
+    const std::vector<std::uint32_t> r = charactersOf(encoding, replacement);
+    if (r.empty()) {
+        return f.size() >= 2;
+    }
+    return holds(r, f) || holds(f, r) || suffixMeetsPrefix(f, r) || suffixMeetsPrefix(r, f);
 }
 
 ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
                                  std::string_view replacement, const ReplaceOptions& options) {
-    if (replacementCanCascade(find, replacement) ||
+    if (replacementCanCascade(find, replacement, options.encoding, options.noHalves) ||
         !keepsBoundaries(options.encoding, find, replacement, options.noHalves)) {
         return detail::progressiveReplaceGeneral(text, find, replacement, options);
     }

@@ -69,6 +69,11 @@ ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
 // (keepsBoundaries), the rule gives exactly what one replace-all on boundaries over the
 // whole text gives, and progressiveReplace takes that path.
 bool replacementCanCascade(std::string_view find, std::string_view replacement);
+// The same by characters of the encoding, where find and replacement keep the boundaries
+// around them (occurrences and insertions then overlap only in whole characters): two
+// different characters that share bytes (GBK's 啊 B0 A1 and 。 A1 A3) no longer count.
+bool replacementCanCascade(std::string_view find, std::string_view replacement, Encoding encoding,
+                           bool noHalves = false);
 
 namespace detail {
 // Sizes inside the cascade-capable algorithm. Tests shrink them to a few bytes so that

@@ -12,27 +12,15 @@ namespace {
 
 constexpr std::size_t kCheckpointBytes = 65536;
 
-// A character's bytes as one number. No byte of a Text is NUL, so characters of
-// different lengths never share a key.
 std::uint32_t characterKey(const char* bytes, std::size_t length) {
     std::uint32_t key = 0;
     std::memcpy(&key, bytes, length);
     return key;
 }
 
-std::vector<std::uint32_t> characterKeys(Encoding encoding, std::string_view text) {
-    std::vector<std::uint32_t> keys;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = characterLength(encoding, text, at);
-        keys.push_back(characterKey(text.data() + at, length));
-        at += length;
-    }
-    return keys;
-}
-
 // A pair that one pass can take at all: one replace-all, boundaries kept on both sides.
 bool standsAlone(Encoding encoding, const PairBytes& pair) {
-    return !replacementCanCascade(pair.find, pair.replacement) &&
+    return !replacementCanCascade(pair.find, pair.replacement, encoding, true) &&
            keepsBoundaries(encoding, pair.find, pair.replacement, true) &&
            keepsBoundaries(encoding, pair.find, pair.find, true) &&
            !hasHalfCharacters(encoding, pair.find) &&
@@ -106,7 +94,7 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
             runStart = k + 1;
             continue;
         }
-        const std::vector<std::uint32_t> findKeys = characterKeys(encoding_, pair.find);
+        const std::vector<std::uint32_t> findKeys = charactersOf(encoding_, pair.find);
         bool conflict = emptyReplacement && findKeys.size() > 1;
         const bool repeated = findTexts.count(pair.find) != 0;
         for (const std::uint32_t key : findKeys) {
@@ -117,7 +105,7 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
             closeRun(k);
         }
         findCharacters.insert(findKeys.begin(), findKeys.end());
-        for (const std::uint32_t key : characterKeys(encoding_, pair.replacement)) {
+        for (const std::uint32_t key : charactersOf(encoding_, pair.replacement)) {
             replacementCharacters.insert(key);
         }
         findTexts.insert(pair.find);

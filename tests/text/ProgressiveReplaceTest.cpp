@@ -209,6 +209,13 @@ TEST(ProgressiveReplaceTest, WhichPairsCanCascade) {
         EXPECT_EQ(replacementCanCascade(row.find, row.replacement), row.cascades)
             << hex(row.find) << " -> " << hex(row.replacement);
     }
+    // By characters: 啊 (B0 A1) and 。 (A1 A3) share a byte, never a character; 中 and
+    // 中文 share one.
+    EXPECT_TRUE(replacementCanCascade("\xB0\xA1", "\xA1\xA3"));
+    EXPECT_FALSE(replacementCanCascade("\xB0\xA1", "\xA1\xA3", Encoding::Gbk));
+    EXPECT_TRUE(replacementCanCascade("\xD6\xD0", "\xD6\xD0\xCE\xC4", Encoding::Gbk));
+    EXPECT_TRUE(replacementCanCascade("\xD6\xD0\xCE\xC4", "", Encoding::Gbk));
+    EXPECT_FALSE(replacementCanCascade("\xD6\xD0", "", Encoding::Gbk));
 }
 
 // A seeded sweep over small alphabets, one encoding per case, that mix ASCII, whole
