@@ -1,8 +1,5 @@
 #include "FolderScan.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 #include <string>
 #include <vector>
 
@@ -20,17 +17,16 @@ void scanFolderIntoList(std::string_view folder, std::string_view pattern, ListB
     }
     const std::string base = folderWithSeparator(folder);
     const std::vector<std::string> names = folderNames(base, pattern.empty() ? "*.*" : pattern);
-    QPointer<ListBox> target(list);
+    // One insertion for the lot: thousands of entries, one repaint.
+    std::vector<Text> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) {
-        QCoreApplication::processEvents();
-        if (target.isNull()) {
-            return;  // the window went away while events were processed
-        }
         const std::string path = base + name;
         if (findText(path, ".txt") != -1) {
-            target->addEntry(Text(path));
+            paths.emplace_back(path);
         }
     }
+    list->addEntries(std::move(paths));
 }
 
 void fillListFromFolder(ListBox* list) {

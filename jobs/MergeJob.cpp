@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ProgressRelay.h"
 #include "SaveName.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
@@ -29,7 +30,13 @@ MergeJob::MergeJob(QWidget* window)
       bar_(control<ProgressBar>(window, "进度条4")),
       startButton_(control<QPushButton>(window, "按钮15")),
       pauseButton_(control<QPushButton>(window, "按钮16")),
-      queue_(new WindowQueue(this)) {}
+      queue_(new WindowQueue(this)),
+      progress_(new ProgressRelay(this)) {
+    connect(progress_, &ProgressRelay::updated, this, [this] {
+        bar_->setMaximumValue(progress_->value(kMaximum));
+        bar_->setPosition(progress_->value(kPosition));
+    });
+}
 
 MergeJob::~MergeJob() {
     shutdown();
@@ -41,6 +48,7 @@ void MergeJob::startMergeJob() {
         return;
     }
     startButton_->setEnabled(false);
+    progress_->start();
     worker_.start("vorlane-merge", [this] { mergeJobWorker(); });
 }
 
@@ -76,10 +84,8 @@ void MergeJob::mergeJobWorker() {
     unreadable_.clear();
     encodings_.clear();
     const int maximum = files_->entryCount();
-    queue_->post([this, maximum] {
-        bar_->setMaximumValue(maximum);
-        bar_->setPosition(0);
-    });
+    progress_->set(kMaximum, maximum);
+    progress_->set(kPosition, 0);
     const int count = files_->entryCount();
     for (int index = 0; index < count; ++index) {
         if (!worker_.checkpoint()) {
@@ -97,7 +103,7 @@ void MergeJob::mergeJobWorker() {
             std::lock_guard lock(mergedMutex_);
             merged_.append(input.text.view());
         }
-        queue_->post([this, index] { bar_->setPosition(index + 1); });
+        progress_->set(kPosition, index + 1);
     }
     queue_->post([this] { finishOnWindowThread(); });
 }
@@ -116,6 +122,7 @@ void MergeJob::noteEncoding(const Text& path, const ReadResult& input) {
 
 void MergeJob::finishOnWindowThread() {
     worker_.join();
+    progress_->finish();
     QString message = QStringLiteral("合并完成！请保存出去！");
     // Bytes are merged as they are: files of different encodings make a mixed text.
     if (encodings_.size() > 1) {

@@ -18,6 +18,7 @@ class QPushButton;
 namespace vorlane {
 
 class EntryListModel;
+class ProgressRelay;
 class WindowQueue;
 class ProgressBar;
 
@@ -54,6 +55,8 @@ class MergeJob : public QObject {
     QPushButton* pauseButton_;
 
     WindowQueue* queue_;  // the worker's calls to the window thread
+    enum ProgressSlot { kMaximum, kPosition };
+    ProgressRelay* progress_;  // the bar, as the worker reports it
     WorkerControl worker_;
     mutable std::mutex mergedMutex_;
     std::string merged_;  // grows in place: linear in the total size

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "ProgressRelay.h"
 #include "SaveName.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
@@ -45,7 +46,10 @@ ReplaceJob::ReplaceJob(QWidget* window)
       startButton_(control<QPushButton>(window, "按钮1")),
       pauseButton_(control<QPushButton>(window, "按钮3")),
       choice_(encodingChoiceOf(window)),
-      queue_(new WindowQueue(this)) {}
+      queue_(new WindowQueue(this)),
+      progress_(new ProgressRelay(this)) {
+    connect(progress_, &ProgressRelay::updated, this, &ReplaceJob::showProgress);
+}
 
 ReplaceJob::~ReplaceJob() {
     shutdown();
@@ -58,6 +62,12 @@ void ReplaceJob::startReplaceJob() {
         return;
     }
     startButton_->setEnabled(false);
+    totalLabel_->clear();
+    fileLabel_->clear();
+    for (int slot = 0; slot < ProgressRelay::kSlots; ++slot) {
+        progress_->set(slot, slot == kTotalCaption || slot == kFileCaption ? -1 : 0);
+    }
+    progress_->start();
     worker_.start("vorlane-replace", [this] { replaceJobWorker(); });
 }
 
@@ -79,33 +89,31 @@ void ReplaceJob::shutdown() {
     worker_.stopAndJoin();
 }
 
-void ReplaceJob::showProgress(ProgressBar* bar, QLabel* label, int maximum, int position) {
-    // Only plain numbers cross to the window thread; the caption is made there.
-    queue_->post([this, bar, label, maximum, position] {
+void ReplaceJob::showProgress() {
+    auto show = [this](ProgressBar* bar, QLabel* label, int maximum, int position, int caption) {
         bar->setMaximumValue(maximum);
         bar->setPosition(position);
-        if (label != nullptr) {
-            const QString caption = percentLabel(position, maximum);
-            label->setText(caption);
-            emit progressShown(label->objectName(), caption);
+        const QString text = caption < 0 ? QString() : percentLabel(caption, maximum);
+        if (label->text() != text) {
+            label->setText(text);
+            emit progressShown(label->objectName(), text);
         }
-    });
+    };
+    show(totalBar_, totalLabel_, progress_->value(kTotalMaximum), progress_->value(kTotalPosition),
+         progress_->value(kTotalCaption));
+    show(fileBar_, fileLabel_, progress_->value(kFileMaximum), progress_->value(kFilePosition),
+         progress_->value(kFileCaption));
 }
 
 void ReplaceJob::replaceJobWorker() {
-    queue_->post([this] {
-        totalLabel_->clear();
-        fileLabel_->clear();
-    });
     fileIndex_ = 0;
     failures_.clear();
     filesByEncoding_ = {};
     // How files are taken is settled when the run starts.
     const std::optional<Encoding> forced = choice_->forced();
-    const int totalMaximum = files_->entryCount();
-    showProgress(totalBar_, nullptr, totalMaximum, 0);
+    progress_->set(kTotalMaximum, files_->entryCount());
     const int fileMaximum = finds_->entryCount();
-    showProgress(fileBar_, nullptr, fileMaximum, 0);
+    progress_->set(kFileMaximum, fileMaximum);
 
     const ReplaceCheckpoint checkpoint = [this] { return worker_.checkpoint(); };
     // The pairs are read when each file starts: a pair added during a run reaches the
@@ -124,8 +132,9 @@ void ReplaceJob::replaceJobWorker() {
         }
         return pairs;
     };
-    const auto beforePair = [&](int counter, int) {
-        showProgress(fileBar_, fileLabel_, fileMaximum, counter);
+    const auto beforePair = [this](int counter, int) {
+        progress_->set(kFilePosition, counter);
+        progress_->set(kFileCaption, counter);
     };
     bool stopped = false;
     const int fileCount = files_->entryCount();
@@ -134,8 +143,9 @@ void ReplaceJob::replaceJobWorker() {
             stopped = true;
             break;
         }
-        showProgress(totalBar_, totalLabel_, totalMaximum, fileCounter);
-        showProgress(fileBar_, nullptr, fileMaximum, 0);
+        progress_->set(kTotalPosition, fileCounter);
+        progress_->set(kTotalCaption, fileCounter);
+        progress_->set(kFilePosition, 0);
         const std::string inputPath(files_->entryText(fileIndex_).view());
         const FileReplaceResult result = replaceFile(
             inputPath,
@@ -205,6 +215,7 @@ QString ReplaceJob::completionMessage() const {
 
 void ReplaceJob::finishOnWindowThread(bool stopped) {
     worker_.join();
+    progress_->finish();
     if (!stopped) {
         dialogs().message(completionMessage());
     }

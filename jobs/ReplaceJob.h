@@ -16,6 +16,7 @@ class QPushButton;
 namespace vorlane {
 
 class EncodingChoice;
+class ProgressRelay;
 class EntryListModel;
 class WindowQueue;
 class ProgressBar;
@@ -56,8 +57,8 @@ class ReplaceJob : public QObject {
 
     void replaceJobWorker();
     void finishOnWindowThread(bool stopped);
-    // Worker side: hands a bar and its label to the window thread.
-    void showProgress(ProgressBar* bar, QLabel* label, int maximum, int position);
+    // Window thread: shows what the worker last reported.
+    void showProgress();
     void recordProblems(const std::string& inputPath, const FileReplaceResult& result);
     QString completionMessage() const;
 
@@ -73,6 +74,16 @@ class ReplaceJob : public QObject {
     EncodingChoice* choice_;
 
     WindowQueue* queue_;  // the worker's calls to the window thread
+    // The bars and the positions their labels show (-1: empty), as the worker reports them.
+    enum ProgressSlot {
+        kTotalMaximum,
+        kTotalPosition,
+        kTotalCaption,
+        kFileMaximum,
+        kFilePosition,
+        kFileCaption,
+    };
+    ProgressRelay* progress_;
     WorkerControl worker_;
 
     // Job state, owned by the worker while it runs.

@@ -414,6 +414,36 @@ EncodeResult convertText(std::string_view bytes, Encoding from, Encoding to) {
     if (from == to) {
         return EncodeResult{std::string(bytes)};
     }
+    if (from != Encoding::Utf8 && to != Encoding::Utf8) {
+        // GBK is GB18030's one- and two-byte part, byte for byte, whatever the tables say
+        // of a code (a user-defined one, or one the two tables map differently): only a
+        // four-byte character has to find a GBK form.
+        EncodeResult result;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t length = characterLength(from, bytes, at);
+            const std::string_view character = bytes.substr(at, length);
+            at += length;
+            if (length <= 2) {
+                result.bytes += character;
+                continue;
+            }
+            const std::u16string units = decodeText(from, character);
+            const EncodeResult converted = encodeText(to, units);
+            if (!converted.ok) {
+                // Counted as the text's characters: code points, each escaped byte one.
+                const std::u16string before = decodeText(from, bytes.substr(0, at - length));
+                const auto lows = std::count_if(before.begin(), before.end(), [](char16_t unit) {
+                    return unit >= 0xDC00 && unit <= 0xDFFF;
+                });
+                return EncodeResult{{},
+                                    false,
+                                    converted.badCharacter,
+                                    before.size() - static_cast<std::size_t>(lows)};
+            }
+            result.bytes += converted.bytes;
+        }
+        return result;
+    }
     const std::u16string characters = decodeText(from, bytes);
     EncodeResult result = encodeText(to, characters);
     if (!result.ok) {

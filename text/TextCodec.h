@@ -35,7 +35,9 @@ EncodeResult encodeText(Encoding encoding, std::u16string_view characters);
 // True when encodeText would accept the characters.
 bool canEncode(Encoding encoding, std::u16string_view characters);
 
-// The same text in another encoding: the bytes unchanged when the encodings are the same;
+// The same text in another encoding: the bytes unchanged when the encodings are the same,
+// and between GBK and GB18030 for every character of one or two bytes (GBK is GB18030's
+// two-byte part, byte for byte);
 // otherwise every character of `from` becomes its form in `to`, and bytes that are no
 // character of `from` are carried over as they are. When a character has no form in
 // `to`, badIndex counts characters (code points, each escaped byte one) of the text.

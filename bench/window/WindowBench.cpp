@@ -2,7 +2,11 @@
 //  - the longest gap between two deliveries of a 1 ms timer while the batch replace
 //    works through a 10 MB GBK file (the window must stay responsive: goal < 50 ms);
 //  - the split page's "取非汉字" on a 10 MB source (goal: about a second);
-//  - the encrypt page's multi-file mode over 100 files of 1 MB (MB/s).
+//  - the encrypt page's multi-file mode over 100 files of 1 MB (MB/s);
+//  - 5,000 small files x 10 pairs, and 58 files x 2,000 pairs: the window's run against
+//    vorlane-cli's on the same files (goal <= 1.5), the longest gap between window
+//    events (goal < 50 ms), and how long 终止 takes to hold (goal < 100 ms);
+//  - a folder scan of 5,000 entries into a list.
 // Usage: QT_QPA_PLATFORM=offscreen build/bench_window [corpus-folder]
 // (make_corpus.py writes the files when no folder is given.)
 #include <QAbstractButton>
@@ -21,6 +25,7 @@
 #include "app/WindowLayout.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
+#include "files/FolderScan.h"
 #include "files/ListBox.h"
 #include "files/TextBox.h"
 #include "jobs/ReplaceJob.h"
@@ -33,10 +38,11 @@ namespace {
 class QuietDialogs final : public Dialogs {
   public:
     std::string nextPath;
+    std::string nextFolder;
     void message(const QString&) override {}
     QuestionAnswer question(const QString&, const QString&) override { return QuestionAnswer::Yes; }
     std::string askFilePath(FileDialogKind, const QString&) override { return nextPath; }
-    std::string browseForFolder(const QString&) override { return {}; }
+    std::string browseForFolder(const QString&) override { return nextFolder; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
@@ -44,6 +50,103 @@ class QuietDialogs final : public Dialogs {
 
 void click(QWidget* window, const char* name) {
     control<QAbstractButton>(window, name)->click();
+}
+
+// The longest gap between two deliveries of a 1 ms timer while `work` runs the event loop.
+class GapProbe {
+  public:
+    GapProbe() {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, sinceLast_.restart()); });
+        sinceLast_.start();
+        timer_.start();
+    }
+    qint64 longest() const { return longest_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer sinceLast_;
+    qint64 longest_ = 0;
+};
+
+double secondsOf(const std::string& command) {
+    QElapsedTimer timer;
+    timer.start();
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %.200s...\n", command.c_str());
+    }
+    return timer.elapsed() / 1000.0;
+}
+
+// A batch replace in the window over `files` with `pairs` (GBK), against vorlane-cli on the
+// same files and a pairs file; then the same run stopped with 终止 after 300 ms.
+void windowAgainstCommandLine(MainWindow& window, const char* name,
+                              const std::vector<std::string>& files,
+                              const std::vector<std::pair<std::string, std::string>>& pairs,
+                              const std::string& pairsFile) {
+    ListBox* list = control<ListBox>(&window, "列表框1");
+    list->clearEntries();
+    std::vector<Text> entries;
+    for (const std::string& file : files) {
+        entries.emplace_back(file);
+    }
+    list->addEntries(entries);
+    control<ListBox>(&window, "列表框2")->clearEntries();
+    control<ListBox>(&window, "列表框6")->clearEntries();
+    std::vector<Text> finds;
+    std::vector<Text> replacements;
+    std::string tsv;
+    for (const auto& [find, replacement] : pairs) {
+        finds.emplace_back(find);
+        replacements.emplace_back(replacement);
+        tsv += find + "\t" + replacement + "\n";
+    }
+    control<ListBox>(&window, "列表框6")->addEntries(replacements);
+    control<ListBox>(&window, "列表框2")->addEntries(finds);
+    writeFileBytes(pairsFile, tsv);
+
+    ReplaceJob* job = window.findChild<ReplaceJob*>();
+    QEventLoop untilDone;
+    QObject::connect(job, &ReplaceJob::finished, &untilDone, &QEventLoop::quit);
+    QElapsedTimer runTime;
+    double windowSeconds = 0;
+    qint64 gap = 0;
+    {
+        GapProbe probe;
+        runTime.start();
+        click(&window, "按钮1");
+        untilDone.exec();
+        windowSeconds = runTime.elapsed() / 1000.0;
+        gap = probe.longest();
+    }
+    // From the files' folder, by name: 5,000 full paths would pass the length a single
+    // shell argument may have.
+    const std::string folder = files.front().substr(0, files.front().rfind('/'));
+    std::string command =
+        "cd '" + folder + "' && '" + VORLANE_CLI + "' replace --pairs '" + pairsFile + "'";
+    for (const std::string& file : files) {
+        command += " '" + file.substr(folder.size() + 1) + "'";
+    }
+    const double cliSeconds = secondsOf(command);
+
+    // 终止 after 300 ms.
+    qint64 stopLatency = -1;
+    {
+        QElapsedTimer sinceStop;
+        QTimer::singleShot(300, [&] {
+            sinceStop.start();
+            click(&window, "按钮2");
+        });
+        click(&window, "按钮1");
+        untilDone.exec();
+        stopLatency = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+    }
+    std::printf(
+        "%s: window %.3f s, vorlane-cli %.3f s, window / cli %.2f (goal <= 1.5); longest gap "
+        "%lld ms (goal < 50); 终止 held after %lld ms (goal < 100; -1: the run ended first)\n",
+        name, windowSeconds, cliSeconds, windowSeconds / cliSeconds, static_cast<long long>(gap),
+        static_cast<long long>(stopLatency));
 }
 
 }  // namespace
@@ -125,6 +228,60 @@ int main(int argc, char* argv[]) {
     const double seconds = cryptTime.elapsed() / 1000.0;
     std::printf("encrypt 100 x 1 MB (multi mode): %.3f s, %.1f MB/s of plain text\n", seconds,
                 100.0 / seconds);
+    // 4. Many files, many pairs: the window against the command line.
+    if (argc <= 1 && (std::system(("python3 '" + std::string(VORLANE_SOURCE_DIR) +
+                                   "/bench/make_corpus.py' '" + corpus + "/small' 5000 3000 7")
+                                      .c_str()) != 0 ||
+                      std::system(("python3 '" + std::string(VORLANE_SOURCE_DIR) +
+                                   "/bench/make_corpus.py' '" + corpus + "/chapters' 58 160000 8")
+                                      .c_str()) != 0)) {
+        std::fprintf(stderr, "could not write the corpus\n");
+        return 1;
+    }
+    auto numbered = [&](const char* folder, int count) {
+        std::vector<std::string> files;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/f%04d.txt", i);
+            files.push_back(corpus + folder + name);
+        }
+        return files;
+    };
+    // Ten word pairs, and a table of 2,000 characters (level-1 GBK ideographs, each to
+    // the next row's character at the same place).
+    std::vector<std::pair<std::string, std::string>> words;
+    const char* wordPairs[][2] = {{"\xB5\xC4", "\xB5\xD8"}, {"\xC1\xCB", "\xD7\xD3"},
+                                  {"\xCA\xC7", "\xCE\xAA"}, {"\xD2\xBB", "\xB6\xFE"},
+                                  {"\xB2\xBB", "\xC3\xBB"}, {"\xD4\xDA", "\xD3\xDA"},
+                                  {"\xC8\xCB", "\xC8\xEB"}, {"\xD3\xD0", "\xCE\xDE"},
+                                  {"\xCB\xFB", "\xCB\xFD"}, {"\xD5\xE2", "\xC4\xC7"}};
+    for (const auto& pair : wordPairs) {
+        words.emplace_back(pair[0], pair[1]);
+    }
+    std::vector<std::pair<std::string, std::string>> table;
+    for (int lead = 0xB0; lead < 0xD7 && table.size() < 2000; lead += 2) {
+        for (int trail = 0xA1; trail < 0xFF && table.size() < 2000; ++trail) {
+            table.emplace_back(std::string{static_cast<char>(lead), static_cast<char>(trail)},
+                               std::string{static_cast<char>(lead + 1), static_cast<char>(trail)});
+        }
+    }
+    windowAgainstCommandLine(window, "5,000 files x 10 pairs", numbered("/small", 5000), words,
+                             corpus + "/words.tsv");
+    windowAgainstCommandLine(window, "58 files x 2,000 pairs", numbered("/chapters", 58), table,
+                             corpus + "/table.tsv");
+
+    // 5. A folder scan of 5,000 entries.
+    dialogs->nextFolder = corpus + "/small";
+    {
+        GapProbe probe;
+        QElapsedTimer scanTime;
+        scanTime.start();
+        click(&window, "按钮4");
+        QCoreApplication::processEvents();
+        std::printf("folder scan, %d entries: %.3f s, longest gap %lld ms\n",
+                    control<ListBox>(&window, "列表框1")->entryCount(), scanTime.elapsed() / 1000.0,
+                    static_cast<long long>(probe.longest()));
+    }
     window.exitCleanup();
     return 0;
 }

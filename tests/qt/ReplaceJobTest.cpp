@@ -66,7 +66,7 @@ class ReplaceJobTest : public QObject {
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
-    void twoFilesThreePairsShowEveryStepAndWriteBesideTheInputs() {
+    void twoFilesThreePairsShowTheirStepsAndWriteBesideTheInputs() {
         writeBytes(path("a.txt"), "aabb ba");
         writeBytes(path("b.txt"), "bbac");
         WindowFixture w;
@@ -76,13 +76,23 @@ class ReplaceJobTest : public QObject {
         addPair(w, "c", "\xD6\xD0");
         QSignalSpy shown(job(w), &ReplaceJob::progressShown);
         QVERIFY(runToEnd(w));
-        QStringList captions;
+        // Captions are shown coalesced, at most about 30 times a second: whatever was
+        // shown came in order, and the last is the end of the run.
+        QHash<QString, QStringList> byLabel;
         for (const QList<QVariant>& row : shown) {
-            captions << row.at(0).toString() + "=" + row.at(1).toString();
+            byLabel[row.at(0).toString()] << row.at(1).toString();
         }
-        const QStringList perFile = {"标签10=33.3333%", "标签10=66.6667%", "标签10=100%"};
-        QCOMPARE(captions,
-                 QStringList{"标签9=50%"} + perFile + QStringList{"标签9=100%"} + perFile);
+        const QStringList files = {"50%", "100%"};
+        const QStringList pairs = {"33.3333%", "66.6667%", "100%"};
+        for (const auto& [label, steps] : {std::pair{"标签9", files}, std::pair{"标签10", pairs}}) {
+            const QStringList seen = byLabel.value(label);
+            QVERIFY2(!seen.isEmpty() && seen.last() == "100%", qPrintable(seen.join(' ')));
+            for (const QString& caption : seen) {
+                QVERIFY2(steps.contains(caption), qPrintable(caption));
+            }
+        }
+        QCOMPARE(w.find<QLabel>("标签9")->text(), QStringLiteral("100%"));
+        QCOMPARE(w.find<QLabel>("标签10")->text(), QStringLiteral("100%"));
         QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
         // ab->b: "bb ba"; ba->ab cascades leftwards: "bb ab" (bba -> bab -> abb ...).
         QCOMPARE(readBytes(path("a.txt")), std::string("aabb ba"));

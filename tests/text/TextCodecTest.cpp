@@ -287,6 +287,10 @@ TEST(TextCodecTest, ConvertCarriesTextBetweenEncodings) {
         // the same encoding: nothing is touched, not even what it could not hold
         {Encoding::Gbk, Encoding::Gbk, "\x80\x95\x32\x82\x36", "\x80\x95\x32\x82\x36"},
         {Encoding::Utf8, Encoding::Utf8, utf8Wide + "\xC0", utf8Wide + "\xC0"},
+        // GBK is GB18030's two-byte part byte for byte, codes the tables differ on too:
+        // € (A2 E3), a user-defined code (D7 FA)
+        {Encoding::Gb18030, Encoding::Gbk, "\xA2\xE3\xD7\xFA", "\xA2\xE3\xD7\xFA"},
+        {Encoding::Gbk, Encoding::Gb18030, "\xA2\xE3\xD7\xFA", "\xA2\xE3\xD7\xFA"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(encodingName(row.from)) + " -> " +
@@ -308,7 +312,6 @@ TEST(TextCodecTest, ConvertNamesTheCharacterTheTargetCannotHold) {
     const Row rows[] = {
         {Encoding::Utf8, Encoding::Gbk, "ab\xE4\xB8\xAD\xF0\x9F\x98\x80", 3, U'😀'},
         {Encoding::Gb18030, Encoding::Gbk, "\xFF\x41\xD6\xD0\x95\x32\x82\x36", 3, U'𠀀'},
-        {Encoding::Gb18030, Encoding::Gbk, "\xA2\xE3", 0, U'€'},
         // characters above U+FFFF and escaped bytes count one each
         {Encoding::Utf8, Encoding::Gb18030,
          std::string("\xF0\xA0\x80\x80\xF0\x9F\x98\x80\xFF\0", 10), 3, 0},
