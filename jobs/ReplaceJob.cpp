@@ -146,11 +146,16 @@ void ReplaceJob::replaceJobWorker() {
         progress_->set(kTotalPosition, fileCounter);
         progress_->set(kTotalCaption, fileCounter);
         progress_->set(kFilePosition, 0);
+        // The path is read once, when the file starts: its output goes beside it whatever
+        // happens to the list meanwhile, and an entry that has gone is skipped.
         const std::string inputPath(files_->entryText(fileIndex_).view());
+        if (inputPath.empty()) {
+            ++fileIndex_;
+            continue;
+        }
         const FileReplaceResult result = replaceFile(
-            inputPath,
-            [this] { return std::string(files_->entryText(fileIndex_).view()) + ".bak.txt"; },
-            *pairsNow(), checkpoint, beforePair, &workText_, forced);
+            inputPath, [&inputPath] { return inputPath + ".bak.txt"; }, *pairsNow(), checkpoint,
+            beforePair, &workText_, forced);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
             break;

@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(UnscrambleFuzz ProgressiveFuzz ExtractionFuzz GbkCodecFuzz PairsFileFuzz)
+    targets=(UnscrambleFuzz ProgressiveFuzz ExtractionFuzz GbkCodecFuzz PairsFileFuzz ReplacePlanFuzz)
 fi
 
 bash "$here/tools/setup.sh" --fuzz

@@ -133,6 +133,29 @@ class ReplaceJobTest : public QObject {
         QVERIFY(message.contains(QStringLiteral("无法写入")));
     }
 
+    void anOutputGoesBesideItsOwnInputWhenEntriesGoMeanwhile() {
+        writeBytes(path("big.txt"), bigText());
+        writeBytes(path("a.txt"), "ba");
+        writeBytes(path("b.txt"), "bba");
+        WindowFixture w;
+        listFiles(w, {"big.txt", "a.txt", "b.txt"});
+        addPair(w, "ba", "ab");
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        QSignalSpy shown(job(w), &ReplaceJob::progressShown);
+        w.click("按钮1");
+        QVERIFY(waitForCaption(shown, "标签9", "33.3333%"));
+        // The first entry goes while its file is being replaced.
+        w.find<ListBox>("列表框1")->deleteEntry(0);
+        QVERIFY(done.wait(60000));
+        QVERIFY(QFile::exists(QString::fromStdString(path("big.txt.bak.txt"))));
+        QCOMPARE(readBytes(path("big.txt.bak.txt")).size(), bigText().size());
+        if (QFile::exists(QString::fromStdString(path("a.txt.bak.txt")))) {
+            QCOMPARE(readBytes(path("a.txt.bak.txt")), std::string("ab"));
+        }
+        QCOMPARE(readBytes(path("b.txt.bak.txt")), std::string("bab"));
+        QVERIFY(!QFile::exists(QStringLiteral(".bak.txt")));
+    }
+
     void pauseContinueEqualsAnUninterruptedRun() {
         writeBytes(path("big.txt"), bigText());
         WindowFixture w;
