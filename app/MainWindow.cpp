@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+
 #include "AppIcon.h"
 #include "GreetingPage.h"
 #include "Skin.h"
@@ -104,7 +106,6 @@ MainWindow::MainWindow() {
     info->setObjectName(QStringLiteral("信息"));
     connect(info, &QAction::triggered, this, [this] { greeting_->showGreetingText(); });
     buildEncodingMenu();
-    buildPairsMenu();
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -120,6 +121,7 @@ MainWindow::MainWindow() {
     pickers_ = new FilePickers(this);
     greeting_ = new GreetingPage(this);
     pairs_ = new PairEditor(this);
+    buildPairsMenu();  // after 关于 and 编码 in the menu bar, once its editor exists
     crypt_ = new CryptPages(this);
     merge_ = new MergeJob(this);
     replace_ = new ReplaceJob(this);
@@ -155,17 +157,16 @@ void MainWindow::buildEncodingMenu() {
 
 void MainWindow::buildPairsMenu() {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("替换对"));
-    const std::pair<QString, void (PairEditor::*)()> items[] = {
-        {QStringLiteral("导入…"), &PairEditor::importPairs},
-        {QStringLiteral("导出…"), &PairEditor::exportPairs},
-        {QStringLiteral("清空"), &PairEditor::clearPairs},
+    PairEditor* editor = pairs_;
+    const std::pair<QString, std::function<void()>> items[] = {
+        {QStringLiteral("导入…"), [editor] { editor->importPairs(); }},
+        {QStringLiteral("导出…"), [editor] { editor->exportPairs(); }},
+        {QStringLiteral("清空"), [editor] { editor->clearPairs(); }},
     };
     for (const auto& [caption, handler] : items) {
         QAction* item = menu->addAction(caption);
         item->setObjectName(caption);
-        // The pair editor is made after the menus; it exists by the time an item is chosen.
-        connect(item, &QAction::triggered, this,
-                [this, handler = handler] { (pairs_->*handler)(); });
+        connect(item, &QAction::triggered, editor, handler);
     }
 }
 

@@ -144,6 +144,10 @@ TEST(FileIoFaultTest, FileSizeLimitFailsTheWriteCleanly) {
 // process carries on (std::bad_alloc would have ended it). Run in a child whose address
 // space is capped a little above what it already uses.
 TEST(FileIoFaultTest, AFileLargerThanMemoryFailsTheReadNotTheProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own allocator ends the process where the C++ one would throw.
+    GTEST_SKIP() << "an address-sanitized allocator does not throw std::bad_alloc";
+#endif
     Folder folder;
     const std::string big = folder.file("big.txt");
     {
