@@ -6,19 +6,11 @@
 #include <thread>
 #include <unordered_map>
 
+#include "jobs/UnreadInputs.h"
+
 namespace vorlane {
 
 namespace {
-
-// One name for every spelling of a path ("./a.txt", "a.txt", a link to it).
-std::string pathKey(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    if (error) {
-        return std::filesystem::absolute(path, error).lexically_normal().string();
-    }
-    return canonical.string();
-}
 
 // For every file, the earlier files it must wait for: the last earlier file that read
 // or wrote any path this one reads or writes.
@@ -51,6 +43,15 @@ std::vector<FileReplaceResult> runBatchReplace(
     std::atomic<std::size_t> next{0};
     std::size_t filesDone = 0;
     std::uint64_t bytesDone = 0;
+    // In list order, the files whose output would replace a later input.
+    std::vector<char> overUnread(inputs.size(), 0);
+    {
+        UnreadInputs unread(inputs);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            unread.read(inputs[i]);
+            overUnread[i] = unread.wouldReplace(inputs[i] + ".bak.txt") ? 1 : 0;
+        }
+    }
 
     auto work = [&] {
         for (;;) {
@@ -72,8 +73,14 @@ std::vector<FileReplaceResult> runBatchReplace(
                 });
             }
             Text text;
-            results[i] = replaceFile(
-                inputs[i], [&] { return inputs[i] + ".bak.txt"; }, pairs, {}, {}, &text, encoding);
+            if (overUnread[i] != 0) {
+                results[i].outcome = FileReplaceResult::Outcome::Skipped;
+                results[i].problem = UnreadInputs::reason(inputs[i] + ".bak.txt");
+            } else {
+                results[i] = replaceFile(
+                    inputs[i], [&] { return inputs[i] + ".bak.txt"; }, pairs, {}, {}, &text,
+                    encoding);
+            }
             {
                 std::lock_guard lock(mutex);
                 done[i] = 1;

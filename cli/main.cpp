@@ -18,6 +18,7 @@
 #include "BatchReplace.h"
 #include "files/FolderListing.h"
 #include "jobs/PairsFile.h"
+#include "jobs/UnreadInputs.h"
 #include "text/Encoding.h"
 #include "text/Extraction.h"
 #include "text/FileIo.h"
@@ -462,7 +463,8 @@ int commandReplace(const Arguments& args) {
             fail(input, "第 " + std::to_string(result.failedPair + 1) +
                             " 对替换使结果超过大小上限，没有写出结果");
             status = kTooLarge;
-        } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld) {
+        } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
+                   result.outcome == Outcome::Skipped) {
             fail(input, result.problem);
             status = std::max(status, kFileFailed);
         } else if (result.outcome == Outcome::WriteFailed) {
@@ -510,7 +512,16 @@ int commandCrypt(const Arguments& args, bool encrypt) {
     ProgressLine progress(args.positional.size());
     std::size_t done = 0;
     std::uint64_t bytes = 0;
+    UnreadInputs unread(args.positional);
     for (const std::string& input : args.positional) {
+        const std::string output = input + ".bak.txt";
+        unread.read(input);
+        if (unread.wouldReplace(output)) {
+            fail(input, UnreadInputs::reason(output));
+            status = std::max(status, kFileFailed);
+            progress.update(++done, bytes);
+            continue;
+        }
         const ReadResult read = readFileText(input);
         if (!read.ok) {
             fail(input, describeFileError(read.error) + "（按空文本处理）");
@@ -527,7 +538,6 @@ int commandCrypt(const Arguments& args, bool encrypt) {
             }
             result = std::move(plain.text);
         }
-        const std::string output = input + ".bak.txt";
         const WriteResult written = writeFileBytes(output, result);
         if (!written.ok) {
             fail(output, describeFileError(written.error));

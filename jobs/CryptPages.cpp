@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SaveName.h"
+#include "UnreadInputs.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -122,6 +123,11 @@ void CryptPages::runMulti(const Page& page, Transform transform) {
     page.bar->setPosition(0);
     page.bar->setMaximumValue(count);
     QStringList problems;
+    std::vector<std::string> listed;
+    for (const Text& entry : page.list->entries()->entries()) {
+        listed.emplace_back(entry.view());
+    }
+    UnreadInputs unread(listed);
     for (int i = 0; i < count; ++i) {
         page.bar->setPosition(page.bar->position() + 1);
         QCoreApplication::processEvents();
@@ -129,7 +135,16 @@ void CryptPages::runMulti(const Page& page, Transform transform) {
             return;  // the window was closed meanwhile
         }
         const Text path = page.list->entryText(i);
+        if (path.empty()) {
+            continue;  // the entry has gone meanwhile: never a path of the current folder
+        }
         const std::string output = std::string(path.view()) + ".bak.txt";
+        unread.read(std::string(path.view()));
+        if (unread.wouldReplace(output)) {
+            problems << QStringLiteral("%1：%2").arg(pathToQString(path),
+                                                     utf8(UnreadInputs::reason(output)));
+            continue;
+        }
         const ReadResult input = readFileText(path);
         if (!input.ok) {
             problems << QStringLiteral("%1：无法读取（%2），按空文本处理")

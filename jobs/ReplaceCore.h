@@ -62,6 +62,7 @@ struct FileReplaceResult {
         WriteFailed,  // the result could not be written; any older output is untouched
         Refused,      // not a text of any encoding we read (UTF-16, UTF-32); no output
         NotHeld,      // a replacement has no form in the file's encoding; no output
+        Skipped,      // not run: its output would replace a listed input not read yet
     };
     Outcome outcome = Outcome::Written;
     bool readOk = true;  // false: the input was processed as the empty text

@@ -10,6 +10,7 @@
 
 #include "ProgressRelay.h"
 #include "SaveName.h"
+#include "UnreadInputs.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
@@ -138,6 +139,11 @@ void ReplaceJob::replaceJobWorker() {
     };
     bool stopped = false;
     const int fileCount = files_->entryCount();
+    std::vector<std::string> listed;
+    for (const Text& entry : files_->entries()) {
+        listed.emplace_back(entry.view());
+    }
+    UnreadInputs unread(listed);
     for (int fileCounter = 1; fileCounter <= fileCount; ++fileCounter) {
         if (!worker_.checkpoint()) {
             stopped = true;
@@ -150,6 +156,12 @@ void ReplaceJob::replaceJobWorker() {
         // happens to the list meanwhile, and an entry that has gone is skipped.
         const std::string inputPath(files_->entryText(fileIndex_).view());
         if (inputPath.empty()) {
+            ++fileIndex_;
+            continue;
+        }
+        unread.read(inputPath);
+        if (unread.wouldReplace(inputPath + ".bak.txt")) {
+            failures_.push_back({inputPath, utf8(UnreadInputs::reason(inputPath + ".bak.txt"))});
             ++fileIndex_;
             continue;
         }

@@ -243,6 +243,32 @@ TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
     EXPECT_NE(run("--help").out.find("replace --pairs FILE"), std::string::npos);
 }
 
+TEST_F(CliTest, NoOutputReplacesAListedInputNotReadYet) {
+    // a.txt's output is a.txt.bak.txt, listed after it: decrypting a.txt first would
+    // overwrite the scrambled file before it is read.
+    spit(at("a.txt"), "plain");
+    spit(at("a.txt.bak.txt"), std::string(scrambleText("secret", filePass).view()));
+    const std::string scrambled = slurp(at("a.txt.bak.txt"));
+    const CliRun decrypted = run("decrypt a.txt a.txt.bak.txt");
+    EXPECT_EQ(decrypted.status, 1);
+    EXPECT_EQ(slurp(at("a.txt.bak.txt")), scrambled);
+    EXPECT_EQ(slurp(at("a.txt.bak.txt.bak.txt")), "secret");
+    EXPECT_NE(decrypted.err.find("a.txt: "), std::string::npos) << decrypted.err;
+
+    // The same in a batch replace, with several jobs; listed the other way round, the
+    // later input is an output the run made itself, and it is read as before.
+    spit(at("pairs.txt"), "a\tb\n");
+    spit(at("b.txt"), "a");
+    spit(at("b.txt.bak.txt"), "older a");
+    const CliRun replaced = run("replace --pairs pairs.txt --jobs 4 b.txt ./b.txt.bak.txt");
+    EXPECT_EQ(replaced.status, 1);
+    EXPECT_EQ(slurp(at("b.txt.bak.txt.bak.txt")), "older b");
+    EXPECT_EQ(slurp(at("b.txt.bak.txt")), "older a");
+    fs::remove(at("b.txt.bak.txt"));
+    EXPECT_EQ(run("replace --pairs pairs.txt b.txt b.txt.bak.txt").status, 0);
+    EXPECT_EQ(slurp(at("b.txt.bak.txt.bak.txt")), "b");
+}
+
 TEST_F(CliTest, MergeEncryptDecryptAndScan) {
     spit(at("1.txt"), "A\r\n");
     spit(at("2.txt"), std::string("B\0C", 3));

@@ -26,6 +26,23 @@ class CryptPagesTest : public QObject {
     }
     void cleanup() { overrideRunDirectory(""); }
 
+    void multiDecryptNeverOverwritesAListedFileNotReadYet() {
+        writeBytes(path("a.txt"), "plain");
+        const std::string scrambled(scrambleText("secret", filePass).view());
+        writeBytes(path("a.txt.bak.txt"), scrambled);
+        WindowFixture w;
+        w.find<ListBox>("列表框5")->addEntry(Text(path("a.txt")));
+        w.find<ListBox>("列表框5")->addEntry(Text(path("a.txt.bak.txt")));
+        w.find<QRadioButton>("单选框6")->click();
+        w.click("按钮23");
+        QCOMPARE(readBytes(path("a.txt.bak.txt")), scrambled);
+        QCOMPARE(readBytes(path("a.txt.bak.txt.bak.txt")), std::string("secret"));
+        const QString message = w.dialogs.messages().last();
+        QVERIFY2(message.startsWith(QStringLiteral("解密完成！")), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromStdString(path("a.txt")) + "：输出 "),
+                 qPrintable(message));
+    }
+
     void multiModeRoundTripWritesBakFilesOfTheRightSize() {
         WindowFixture w;
         const std::vector<std::pair<std::string, std::string>> files = {

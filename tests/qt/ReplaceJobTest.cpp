@@ -107,14 +107,17 @@ class ReplaceJobTest : public QObject {
         WindowFixture w;
         listFiles(w, {"n.txt", "n.txt.bak.txt", "missing.txt"});
         QVERIFY(runToEnd(w));
-        QCOMPARE(readBytes(path("n.txt.bak.txt")), std::string("keep"));
-        // The second entry is read after the first has replaced it.
-        QCOMPARE(readBytes(path("n.txt.bak.txt.bak.txt")), std::string("keep"));
+        // n.txt's output would replace the listed n.txt.bak.txt before it is read: n.txt
+        // is skipped, and the older output is read as it was.
+        QCOMPARE(readBytes(path("n.txt.bak.txt")), std::string("older output"));
+        QCOMPARE(readBytes(path("n.txt.bak.txt.bak.txt")), std::string("older output"));
         QCOMPARE(readBytes(path("missing.txt.bak.txt")), std::string());
         QVERIFY(QFile::exists(QString::fromStdString(path("missing.txt.bak.txt"))));
         const QString message = w.dialogs.messages().value(0);
         QVERIFY(message.startsWith(QStringLiteral("完成\n")));
         QVERIFY(message.contains(QStringLiteral("missing.txt")));
+        QVERIFY2(message.contains(QString::fromStdString(path("n.txt")) + "：输出 "),
+                 qPrintable(message));
         QVERIFY(w.find<QLabel>("标签10")->text().isEmpty());
     }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The listed inputs of a run that it has not read yet. An output must never replace one
+// of them: a.txt's output a.txt.bak.txt would otherwise overwrite a listed a.txt.bak.txt
+// before it is read. Only files that existed when the run started count; an output made
+// by the run itself may still be read later as an input. Paths are compared as files
+// ("./a.txt", "a.txt" and a link to it are one).
+namespace vorlane {
+
+// One name for every spelling of a path.
+std::string pathKey(const std::string& path);
+
+class UnreadInputs {
+  public:
+    explicit UnreadInputs(const std::vector<std::string>& inputs);
+
+    // The input at this path has been read (or skipped).
+    void read(const std::string& input);
+    // True when writing `output` would replace an input not read yet.
+    bool wouldReplace(const std::string& output) const;
+    // The message for such an output (Chinese).
+    static std::string reason(const std::string& output);
+
+  private:
+    std::unordered_map<std::string, int> unread_;  // path key -> entries not read yet
+};
+
+}  // namespace vorlane
