@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -464,7 +465,7 @@ int commandReplace(const Arguments& args) {
                             " 对替换使结果超过大小上限，没有写出结果");
             status = kTooLarge;
         } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
-                   result.outcome == Outcome::Skipped) {
+                   result.outcome == Outcome::Skipped || result.outcome == Outcome::OutOfMemory) {
             fail(input, result.problem);
             status = std::max(status, kFileFailed);
         } else if (result.outcome == Outcome::WriteFailed) {
@@ -595,7 +596,14 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, run] : commands) {
         if (command == name) {
-            return run();
+            // A file too big for the memory there ends the command with a message, not an
+            // abort; the batch replace already lets such a file fail alone.
+            try {
+                return run();
+            } catch (const std::bad_alloc&) {
+                std::fputs("vorlane-cli: 内存不足，无法处理\n", stderr);
+                return kFileFailed;
+            }
         }
     }
     return usage("unknown command " + command);

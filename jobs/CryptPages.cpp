@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,12 +105,18 @@ void CryptPages::showAbout() {
 }
 
 void CryptPages::run(const Page& page, Transform transform) {
-    // The checked radio button decides the mode, not the frame that happens to show.
-    if (page.multi->isChecked()) {
-        runMulti(page, transform);
-    }
-    if (page.single->isChecked()) {
-        runSingle(page, transform);
+    // The checked radio button decides the mode, not the frame that happens to show. A
+    // text too big for the memory there is said so; the window and its lists stay.
+    try {
+        if (page.multi->isChecked()) {
+            runMulti(page, transform);
+        }
+        if (page.single->isChecked()) {
+            runSingle(page, transform);
+        }
+    } catch (const std::bad_alloc&) {
+        page.frame->setEnabled(true);
+        dialogs().message(QStringLiteral("内存不足，无法处理：文本太大。"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <new>
 
 #include "ProgressRelay.h"
 #include "SaveName.h"
@@ -99,9 +100,12 @@ void MergeJob::mergeJobWorker() {
         } else {
             noteEncoding(path, input);
         }
-        {
+        try {
             std::lock_guard lock(mergedMutex_);
             merged_.append(input.text.view());
+        } catch (const std::bad_alloc&) {
+            // The merged text does not fit in memory: this file is left out, said so.
+            unreadable_ << QStringLiteral("%1：内存不足，无法处理").arg(pathToQString(path));
         }
         progress_->set(kPosition, index + 1);
     }

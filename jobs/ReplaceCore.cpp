@@ -1,5 +1,7 @@
 #include "ReplaceCore.h"
 
+#include <new>
+
 #include "text/FileIo.h"
 #include "text/TextCodec.h"
 
@@ -55,11 +57,41 @@ const PairTable::Form& PairTable::in(Encoding encoding) const {
     return forms_[slot];
 }
 
+namespace {
+FileReplaceResult replaceFileOnce(const std::string& inputPath,
+                                  const std::function<std::string()>& outputPath,
+                                  const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
+                                  const std::function<void(int counter, int count)>& beforePair,
+                                  Text* workText, std::optional<Encoding> encoding);
+}  // namespace
+
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
                               const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
                               Text* workText, std::optional<Encoding> encoding) {
+    // A file too big for the memory there is fails alone; the run goes on.
+    try {
+        return replaceFileOnce(inputPath, outputPath, pairs, checkpoint, beforePair, workText,
+                               encoding);
+    } catch (const std::bad_alloc&) {
+        if (workText != nullptr) {
+            *workText = Text();
+        }
+        FileReplaceResult result;
+        result.outcome = FileReplaceResult::Outcome::OutOfMemory;
+        result.problem = "内存不足，无法处理：" + inputPath;
+        return result;
+    }
+}
+
+namespace {
+
+FileReplaceResult replaceFileOnce(const std::string& inputPath,
+                                  const std::function<std::string()>& outputPath,
+                                  const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
+                                  const std::function<void(int counter, int count)>& beforePair,
+                                  Text* workText, std::optional<Encoding> encoding) {
     using Outcome = FileReplaceResult::Outcome;
     FileReplaceResult result;
     Text localText;
@@ -114,5 +146,7 @@ FileReplaceResult replaceFile(const std::string& inputPath,
     }
     return result;
 }
+
+}  // namespace
 
 }  // namespace vorlane

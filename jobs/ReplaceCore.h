@@ -63,6 +63,7 @@ struct FileReplaceResult {
         Refused,      // not a text of any encoding we read (UTF-16, UTF-32); no output
         NotHeld,      // a replacement has no form in the file's encoding; no output
         Skipped,      // not run: its output would replace a listed input not read yet
+        OutOfMemory,  // the file could not be held in memory; no output
     };
     Outcome outcome = Outcome::Written;
     bool readOk = true;  // false: the input was processed as the empty text

@@ -193,7 +193,8 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
                             .arg(result.failedPair + 1)
                             .arg(progressiveGrowthBound(workText_.size()) >> 20)});
     }
-    if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld) {
+    if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
+        result.outcome == Outcome::OutOfMemory) {
         failures_.push_back({inputPath, utf8(result.problem)});
     }
     if (result.outcome == Outcome::WriteFailed) {

@@ -3,6 +3,7 @@
 #include <QRadioButton>
 
 #include <climits>
+#include <new>
 
 #include "files/Controls.h"
 #include "files/Dialogs.h"
@@ -54,6 +55,16 @@ void SplitPage::chooseSplitFile() {
 }
 
 void SplitPage::runSplit() {
+    // A text too big for the memory there is said so; the window stays.
+    try {
+        split();
+    } catch (const std::bad_alloc&) {
+        output_->clearText();
+        dialogs().message(QStringLiteral("内存不足，无法处理：文本太大。"));
+    }
+}
+
+void SplitPage::split() {
     bar_->setPosition(0);
     output_->clearText();
     output_->setEncoding(sourceEncoding_);

@@ -29,6 +29,8 @@ class SplitPage : public QObject {
     void releaseSplitSourceText() { source_ = Text(); }
 
   private:
+    void split();
+
     TextLineEdit* pathBox_;
     TextBox* output_;
     QRadioButton* nonChinese_;

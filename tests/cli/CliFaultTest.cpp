@@ -192,3 +192,35 @@ TEST_F(CliFaultTest, FoldersAndMissingFoldersWhereFilesBelong) {
     EXPECT_EQ(slurp(dir_ / "a.txt"), "ba");
     EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
 }
+
+// Under a memory limit a file too big to hold fails alone with a message; the process
+// does not abort and the next file is done.
+TEST(CliMemoryTest, AFileTooBigForTheMemoryLimitFailsAlone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a small address limit";
+#endif
+    const fs::path dir =
+        fs::temp_directory_path() / ("vorlane-memory-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream big(dir / "big.txt", std::ios::binary);
+        const std::string line(1 << 20, 'a');
+        for (int i = 0; i < 96; ++i) {
+            big << line;
+        }
+    }
+    spit(dir / "small.txt", "a");
+    spit(dir / "pairs.txt", "a\tbb\n");
+    // 200 MiB of address space: the program itself takes a few; the 96 MiB input, its
+    // working copy and a 192 MiB result cannot fit.
+    const std::string command = "cd '" + dir.string() +
+                                "' && ulimit -v 204800 && '" VORLANE_CLI
+                                "' replace --jobs 1 --pairs pairs.txt big.txt small.txt 2>err";
+    const int raw = std::system(command.c_str());
+    const std::string err = slurp(dir / "err");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << err;
+    EXPECT_NE(err.find("big.txt: 内存不足"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "big.txt.bak.txt"));
+    EXPECT_EQ(slurp(dir / "small.txt.bak.txt"), "bb");
+    fs::remove_all(dir);
+}
