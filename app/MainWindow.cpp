@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "AppIcon.h"
@@ -342,9 +345,17 @@ void MainWindow::exitCleanup() {
         return;
     }
     cleanedUp_ = true;
-    // Workers end before the texts they work on are released.
-    replace_->shutdown();
-    merge_->shutdown();
+    // Workers end before the texts they work on are released. One stuck inside the kernel
+    // (a read from a hung network mount) never reaches a checkpoint: after two seconds the
+    // program ends without it. Nothing is lost: an output appears only whole, under its
+    // name, and an unfinished one is an unnamed temporary the system drops.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+    const bool replaceEnded = replace_->shutdownBy(deadline);
+    const bool mergeEnded = merge_->shutdownBy(deadline);
+    if (!replaceEnded || !mergeEnded) {
+        std::fputs("vorlane: a worker is stuck in a file operation; ending without it\n", stderr);
+        std::_Exit(0);
+    }
     merge_->releaseMergedText();
     split_->releaseSplitSourceText();
     replace_->releaseWorkText();

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -36,6 +37,10 @@ class MergeJob : public QObject {
 
     bool running() const { return worker_.running(); }
     void shutdown();
+    // Stops a running worker and waits for it until `deadline`; false when it did not end.
+    bool shutdownBy(std::chrono::steady_clock::time_point deadline) {
+        return worker_.stopAndJoinBy(deadline);
+    }
     // The merged text so far: the text before or after a whole file, never part of one.
     Text mergedText() const;
     void releaseMergedText();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class ReplaceJob : public QObject {
     bool running() const { return worker_.running(); }
     // Stops a running worker and waits for it to end.
     void shutdown();
+    // Stops a running worker and waits for it until `deadline`; false when it did not end.
+    bool shutdownBy(std::chrono::steady_clock::time_point deadline) {
+        return worker_.stopAndJoinBy(deadline);
+    }
     // The text of the file processed last (the job's working text).
     const Text& workText() const { return workText_; }
     void releaseWorkText() { workText_ = Text(); }

@@ -9,9 +9,14 @@ bool WorkerControl::start(const char* name, std::function<void()> body) {
         return false;
     }
     reset();
-    thread_ = std::thread([name, body = std::move(body)] {
+    thread_ = std::thread([this, name, body = std::move(body)] {
         pthread_setname_np(pthread_self(), name);
         body();
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_all();
     });
     return true;
 }
@@ -27,10 +32,24 @@ void WorkerControl::stopAndJoin() {
     join();
 }
 
+bool WorkerControl::stopAndJoinBy(std::chrono::steady_clock::time_point deadline) {
+    stop();
+    bool ended = false;
+    {
+        std::unique_lock lock(mutex_);
+        ended = wake_.wait_until(lock, deadline, [this] { return finished_; });
+    }
+    if (ended) {
+        join();
+    }
+    return ended;
+}
+
 void WorkerControl::reset() {
     std::lock_guard lock(mutex_);
     stop_ = false;
     paused_ = false;
+    finished_ = false;
 }
 
 void WorkerControl::pause() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,10 @@ class WorkerControl {
     // Waits for a thread that has finished (or is about to) to end.
     void join();
     void stopAndJoin();
+    // Stops the worker and waits for it until `deadline`: true when it ended (and was
+    // joined), false when it is still inside a call that never returns to a checkpoint
+    // (a read from a hung network mount); the thread is then left running.
+    bool stopAndJoinBy(std::chrono::steady_clock::time_point deadline);
 
     void pause();
     void resume();
@@ -35,6 +40,7 @@ class WorkerControl {
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
+    bool finished_ = true;  // the body has returned (under mutex_)
     std::mutex mutex_;
     std::condition_variable wake_;
 };
