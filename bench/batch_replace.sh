@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The batch replace as a whole job: 200 GBK files of 64 KB and 20 pairs through
-# vorlane-cli (both cores), against sed with the same 20 expressions writing the same
-# outputs, in the same run. Prints the times and the ratio; checks that the outputs
-# agree (these pairs cannot cascade). Usage: bench/batch_replace.sh [build-dir]
+# vorlane-cli (its default jobs), against sed with the same 20 expressions writing the
+# same outputs, in the same run. Prints the times and the ratio; checks our outputs against
+# the pairs applied by characters (these pairs cannot cascade). Usage: bench/batch_replace.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$here/build}/vorlane-cli
@@ -43,12 +43,31 @@ start=$(now)
 for f in "$work"/sed/f*.txt; do sed -f "$work/script.sed" "$f" > "$f.bak.txt"; done
 sed_time=$(echo "$(now) - $start" | bc)
 
-differ=0
+# sed replaces bytes and also meets a find across the join of two characters; ours
+# replaces whole characters only. Ours is held to the pairs applied by characters.
+differ=$(python3 - "$work" <<'PY'
+import glob, os, sys
+work = sys.argv[1]
+pairs = [line.split(b"\t") for line in open(work + "/pairs.tsv", "rb").read().splitlines()]
+differ = 0
+for path in glob.glob(work + "/ours/f*.txt"):
+    if path.endswith(".bak.txt"):
+        continue
+    text = open(path, "rb").read().decode("gbk")
+    for find, replacement in pairs:
+        text = text.replace(find.decode("gbk"), replacement.decode("gbk"))
+    if open(path + ".bak.txt", "rb").read() != text.encode("gbk"):
+        differ += 1
+print(differ)
+PY
+)
+sedDiffer=0
 for f in "$work"/ours/f*.txt.bak.txt; do
-    cmp -s "$f" "$work/sed/$(basename "$f")" || differ=$((differ + 1))
+    cmp -s "$f" "$work/sed/$(basename "$f")" || sedDiffer=$((sedDiffer + 1))
 done
 printf 'files: 200 x 64 KB, pairs: 20\n'
 printf 'vorlane-cli replace  %6.3f s\n' "$ours"
 printf 'sed -f (same 20)     %6.3f s\n' "$sed_time"
 printf 'ratio ours/sed       %6.3f   (goal <= 0.5)\n' "$(echo "$ours / $sed_time" | bc -l)"
-printf 'outputs that differ  %d of 200\n' "$differ"
+printf 'outputs that differ from a character-true replace  %d of 200 (must be 0)\n' "$differ"
+printf 'outputs that differ from sed (byte-wise)            %d of 200\n' "$sedDiffer"

@@ -440,7 +440,10 @@ int commandReplace(const Arguments& args) {
     }
     const int jobs = args.jobs > 0
                          ? args.jobs
-                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+                         // Twice the cores: each output waits for its sync to the disk,
+                         // and other files can be replaced meanwhile.
+                         : static_cast<int>(std::min(
+                               16u, 2 * std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::pair<Text, Text>> pairs;
     pairs.reserve(parsed.pairs.size());
     for (const Pair& pair : parsed.pairs) {
