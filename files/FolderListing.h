@@ -10,8 +10,12 @@ namespace vorlane {
 // `folder` with a trailing separator (none added when it already ends in one).
 std::string folderWithSeparator(std::string_view folder);
 
+// Natural order: runs of ASCII digits compare as numbers (第2章 before 第10章), everything
+// else byte by byte; names equal by value ("02", "2") fall back to byte order.
+bool naturalLess(std::string_view a, std::string_view b);
+
 // The names directly inside `folder` that match the wildcard `pattern` ("*.*" and "*"
-// match every name), without "." and "..", in byte order. The directory is read in one
+// match every name), without "." and "..", in natural order. The directory is read in one
 // go and closed before this returns.
 std::vector<std::string> folderNames(std::string_view folder, std::string_view pattern);
 

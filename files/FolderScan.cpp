@@ -30,8 +30,12 @@ void scanFolderIntoList(std::string_view folder, std::string_view pattern, ListB
 }
 
 void fillListFromFolder(ListBox* list) {
-    list->clearEntries();
+    // The list the user built stays as it is until a folder has been chosen.
     const std::string folder = dialogs().browseForFolder(QStringLiteral("请选择保存位置"));
+    if (folder.empty()) {
+        return;
+    }
+    list->clearEntries();
     scanFolderIntoList(folder, {}, list);
 }
 

@@ -62,7 +62,13 @@ void ReplaceJob::startReplaceJob() {
     if (running()) {
         return;
     }
+    // Without pairs a run would only copy every file; say what is missing instead.
+    if (finds_->entryCount() == 0) {
+        dialogs().message(QStringLiteral("请先在“替换”页添加替换对"));
+        return;
+    }
     startButton_->setEnabled(false);
+    pauseButton_->setText(utf8(kPauseCaption));  // a new run starts unpaused
     totalLabel_->clear();
     fileLabel_->clear();
     for (int slot = 0; slot < ProgressRelay::kSlots; ++slot) {

@@ -58,9 +58,9 @@ class FolderScanTest : public QObject {
         WindowFixture w;
         ListBox* encrypt = w.find<ListBox>("列表框4");
         encrypt->addEntry(Text("/x.txt"));
-        w.click("按钮24");  // cancelled: emptied, and told why nothing came
-        QCOMPARE(encrypt->entryCount(), 0);
-        QCOMPARE(w.dialogs.messages(), QStringList{"目录名不能为空"});
+        w.click("按钮24");  // cancelled: the list the user built stays, nothing is said
+        QCOMPARE(entriesOf(encrypt), QStringList{"/x.txt"});
+        QVERIFY(w.dialogs.messages().isEmpty());
 
         ListBox* decrypt = w.find<ListBox>("列表框5");
         decrypt->addEntry(Text("/x.txt"));
@@ -69,7 +69,24 @@ class FolderScanTest : public QObject {
         w.dialogs.folders.push_back(dir.path().toStdString() + "/missing");
         w.click("按钮26");
         QCOMPARE(decrypt->entryCount(), 0);
-        QCOMPARE(w.dialogs.messages().size(), 1);
+        QVERIFY(w.dialogs.messages().isEmpty());
+    }
+
+    void chaptersComeInNaturalOrder() {
+        QTemporaryDir dir;
+        const std::string root = dir.path().toStdString();
+        for (const char* name : {"第10章.txt", "第2章.txt", "第1章.txt", "第02章.txt", "a.txt"}) {
+            writeBytes(root + "/" + name, "x");
+        }
+        WindowFixture w;
+        w.dialogs.folders.push_back(root);
+        w.click("按钮14");
+        QStringList names;
+        for (const QString& path : entriesOf(w.find<ListBox>("列表框3"))) {
+            names << QString::fromUtf8(path.toStdString().substr(root.size() + 1).c_str());
+        }
+        QCOMPARE(names,
+                 (QStringList{"a.txt", "第1章.txt", "第02章.txt", "第2章.txt", "第10章.txt"}));
     }
 };
 

@@ -101,11 +101,12 @@ class ReplaceJobTest : public QObject {
         QVERIFY(w.find<QPushButton>("按钮1")->isEnabled());
     }
 
-    void emptyPairListMissingInputAndOutputsOfOutputs() {
+    void missingInputAndOutputsOfOutputs() {
         writeBytes(path("n.txt"), std::string("keep\0cut", 8));
         writeBytes(path("n.txt.bak.txt"), "older output");
         WindowFixture w;
         listFiles(w, {"n.txt", "n.txt.bak.txt", "missing.txt"});
+        addPair(w, "zz", "y");  // found nowhere: every output is its input
         QVERIFY(runToEnd(w));
         // n.txt's output would replace the listed n.txt.bak.txt before it is read: n.txt
         // is skipped, and the older output is read as it was.
@@ -118,7 +119,7 @@ class ReplaceJobTest : public QObject {
         QVERIFY(message.contains(QStringLiteral("missing.txt")));
         QVERIFY2(message.contains(QString::fromStdString(path("n.txt")) + "：输出 "),
                  qPrintable(message));
-        QVERIFY(w.find<QLabel>("标签10")->text().isEmpty());
+        QCOMPARE(w.find<QLabel>("标签10")->text(), QStringLiteral("100%"));
     }
 
     void failedWritesAndRunawayGrowthAreReported() {
@@ -228,15 +229,20 @@ class ReplaceJobTest : public QObject {
         QVERIFY(readBytes(path("1.txt.bak.txt")).find("xyz") != std::string::npos);
     }
 
-    void pauseWithoutARunOnlyFlipsTheCaption() {
+    void pauseWithoutARunOnlyFlipsTheCaptionAndAStartResetsIt() {
         WindowFixture w;
         w.click("按钮3");
         QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("继续"));
-        w.click("按钮2");      // stop with nothing running does nothing
-        QVERIFY(runToEnd(w));  // an empty list ends at once
-        QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
+        w.click("按钮2");  // stop with nothing running does nothing
+        // No pairs: nothing to do but copy, so the user is told and nothing is written.
+        w.click("按钮1");
+        QCOMPARE(w.dialogs.messages(), QStringList{"请先在“替换”页添加替换对"});
+        QVERIFY(!job(w)->running());
+        addPair(w, "a", "b");
+        QVERIFY(runToEnd(w));  // an empty file list ends at once, unpaused
+        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("完成"));
         QCOMPARE(w.find<ProgressBar>("进度条1")->maximumValue(), 0);
-        QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("继续"));
+        QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("暂停"));
     }
 
     void windowAndCommandLineGiveTheSameOutputs() {
