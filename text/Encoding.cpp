@@ -68,28 +68,20 @@ std::size_t lastCharacterStart(Encoding encoding, std::string_view text) {
 
 }  // namespace
 
+namespace {
+struct Names {
+    std::string_view name;
+    std::string_view label;
+};
+constexpr Names kNames[] = {{"gbk", "GBK"}, {"gb18030", "GB18030"}, {"utf-8", "UTF-8"}};
+}  // namespace
+
 std::string_view encodingName(Encoding encoding) {
-    switch (encoding) {
-        case Encoding::Gbk:
-            return "gbk";
-        case Encoding::Gb18030:
-            return "gb18030";
-        case Encoding::Utf8:
-            return "utf-8";
-    }
-    return "gbk";
+    return kNames[static_cast<std::size_t>(encoding)].name;
 }
 
 std::string_view encodingLabel(Encoding encoding) {
-    switch (encoding) {
-        case Encoding::Gbk:
-            return "GBK";
-        case Encoding::Gb18030:
-            return "GB18030";
-        case Encoding::Utf8:
-            return "UTF-8";
-    }
-    return "GBK";
+    return kNames[static_cast<std::size_t>(encoding)].label;
 }
 
 std::optional<Encoding> encodingFromName(std::string_view name) {
@@ -267,9 +259,7 @@ std::vector<std::uint32_t> charactersOf(Encoding encoding, std::string_view text
     std::vector<std::uint32_t> characters;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = characterLength(encoding, text, at);
-        std::uint32_t key = 0;
-        std::memcpy(&key, text.data() + at, length);
-        characters.push_back(key);
+        characters.push_back(characterKey(text.data() + at, length));
         at += length;
     }
     return characters;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,8 +121,14 @@ bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view 
 // wrote holds one. Always false in the other encodings.
 bool hasHalfCharacters(Encoding encoding, std::string_view text);
 
-// Each character of `text` as one number: its bytes, the first in the lowest byte. No
+// A character (1 to 4 bytes) as one number: its bytes, the first in the lowest byte. No
 // byte of a Text is NUL, so characters of different lengths never share a number.
+inline std::uint32_t characterKey(const char* bytes, std::size_t length) {
+    std::uint32_t key = 0;
+    std::memcpy(&key, bytes, length);
+    return key;
+}
+// Each character of `text` as its characterKey.
 std::vector<std::uint32_t> charactersOf(Encoding encoding, std::string_view text);
 
 // True when the bytes are strictly valid UTF-8 (no overlong forms, no surrogates,

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::size_t kCheckpointBytes = 65536;
 
-std::uint32_t characterKey(const char* bytes, std::size_t length) {
-    std::uint32_t key = 0;
-    std::memcpy(&key, bytes, length);
-    return key;
-}
-
 // A pair that one pass can take at all: one replace-all, boundaries kept on both sides.
 bool standsAlone(Encoding encoding, const PairBytes& pair) {
     return !replacementCanCascade(pair.find, pair.replacement, encoding, true) &&
