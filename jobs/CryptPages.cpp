@@ -1,15 +1,16 @@
 #include "CryptPages.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QRadioButton>
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ProgressRelay.h"
 #include "SaveName.h"
 #include "UnreadInputs.h"
+#include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -19,20 +20,23 @@
 #include "files/QtText.h"
 #include "files/TextBox.h"
 #include "text/FileIo.h"
+#include "text/Notifier.h"
 #include "text/Scrambler.h"
 
 namespace vorlane {
 
 namespace {
 
-Text scramble(std::string_view plain) {
-    return scrambleText(plain, filePass);
+CryptPages::Outcome scramble(std::string_view plain) {
+    return {scrambleText(plain, filePass)};
 }
-Text unscramble(std::string_view scrambled) {
-    return unscrambleText(scrambled, filePass);
+CryptPages::Outcome unscramble(std::string_view scrambled) {
+    UnscrambleResult result = unscrambleChecked(scrambled, filePass);
+    return {std::move(result.text), result.mismatch};
 }
 
 constexpr int kListedProblems = 20;
+constexpr int kPositionSlot = 0;
 
 }  // namespace
 
@@ -47,7 +51,8 @@ CryptPages::CryptPages(QWidget* window)
                "加密.txt",
                "加密完成！",
                "已经加密并保存在:",
-               "请选择需要加密的文本！"},
+               "请选择需要加密的文本！",
+               &scramble},
       decrypt_{control<QWidget>(window, "选择夹1:解密"),
                control<QRadioButton>(window, "单选框7"),
                control<QRadioButton>(window, "单选框6"),
@@ -57,8 +62,10 @@ CryptPages::CryptPages(QWidget* window)
                "解密.txt",
                "解密完成！",
                "已经解密并保存在:",
-               "请选择需要解密的文本！"},
-      choice_(encodingChoiceOf(window)) {
+               "请选择需要解密的文本！",
+               &unscramble},
+      choice_(encodingChoiceOf(window)),
+      queue_(new WindowQueue(this)) {
     // An empty box takes typed text in the menu's encoding; a loaded file keeps its own.
     auto follow = [this] {
         for (const Page* page : {&encrypt_, &decrypt_}) {
@@ -69,14 +76,37 @@ CryptPages::CryptPages(QWidget* window)
     };
     follow();
     connect(choice_, &EncodingChoice::changed, this, follow);
+    for (Page* page : {&encrypt_, &decrypt_}) {
+        page->progress = new ProgressRelay(this);
+        connect(page->progress, &ProgressRelay::updated, this,
+                [page] { page->bar->setPosition(page->progress->value(kPositionSlot)); });
+    }
+}
+
+CryptPages::~CryptPages() {
+    // The workers use the relays and the queue, which go only after this body.
+    encrypt_.worker.stop();
+    decrypt_.worker.stop();
+    encrypt_.worker.join();
+    decrypt_.worker.join();
+}
+
+bool CryptPages::running() const {
+    return encrypt_.worker.running() || decrypt_.worker.running();
+}
+
+bool CryptPages::shutdownBy(std::chrono::steady_clock::time_point deadline) {
+    const bool encryptEnded = encrypt_.worker.stopAndJoinBy(deadline);
+    const bool decryptEnded = decrypt_.worker.stopAndJoinBy(deadline);
+    return encryptEnded && decryptEnded;
 }
 
 void CryptPages::runEncryptJob() {
-    run(encrypt_, &scramble);
+    run(encrypt_);
 }
 
 void CryptPages::runDecryptJob() {
-    run(decrypt_, &unscramble);
+    run(decrypt_);
 }
 
 void CryptPages::loadTextToEncrypt() {
@@ -104,15 +134,15 @@ void CryptPages::showAbout() {
         "请不要用它保护密码、隐私或其他重要的秘密。"));
 }
 
-void CryptPages::run(const Page& page, Transform transform) {
+void CryptPages::run(Page& page) {
     // The checked radio button decides the mode, not the frame that happens to show. A
     // text too big for the memory there is said so; the window and its lists stay.
     try {
         if (page.multi->isChecked()) {
-            runMulti(page, transform);
+            runMulti(page);
         }
         if (page.single->isChecked()) {
-            runSingle(page, transform);
+            runSingle(page);
         }
     } catch (const std::bad_alloc&) {
         page.frame->setEnabled(true);
@@ -120,51 +150,87 @@ void CryptPages::run(const Page& page, Transform transform) {
     }
 }
 
-void CryptPages::runMulti(const Page& page, Transform transform) {
-    // Events are processed once per file so the window stays alive; the page's own
-    // controls are locked meanwhile so a second click or a list change cannot disturb
-    // the run.
-    QPointer<QWidget> frame(page.frame);
-    frame->setEnabled(false);
-    const int count = page.list->entryCount();
+void CryptPages::runMulti(Page& page) {
+    if (page.worker.running()) {
+        return;
+    }
+    // The page's own controls are locked until the run's message, so a second click or a
+    // change of its list cannot disturb the run; the list is taken once, as it stands.
+    page.frame->setEnabled(false);
+    std::vector<Text> paths = page.list->entries()->entries();
     page.bar->setPosition(0);
-    page.bar->setMaximumValue(count);
-    QStringList problems;
-    std::vector<std::string> listed;
-    for (const Text& entry : page.list->entries()->entries()) {
-        listed.emplace_back(entry.view());
+    page.bar->setMaximumValue(static_cast<int>(paths.size()));
+    page.progress->set(kPositionSlot, 0);
+    page.problems.clear();
+    page.outOfMemory = false;
+    page.progress->start();
+    page.worker.start(
+        &page == &encrypt_ ? "vorlane-encrypt" : "vorlane-decrypt",
+        [this, &page, paths = std::move(paths)]() mutable { multiWorker(page, std::move(paths)); });
+}
+
+void CryptPages::multiWorker(Page& page, std::vector<Text> paths) {
+    try {
+        std::vector<std::string> listed;
+        listed.reserve(paths.size());
+        for (const Text& path : paths) {
+            listed.emplace_back(path.view());
+        }
+        UnreadInputs unread(listed);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (!page.worker.checkpoint()) {
+                return;  // the window is closing
+            }
+            page.progress->set(kPositionSlot, static_cast<int>(i + 1));
+            const Text& path = paths[i];
+            if (path.empty()) {
+                continue;  // never a path of the current folder
+            }
+            const std::string output = std::string(path.view()) + ".bak.txt";
+            unread.read(std::string(path.view()));
+            if (unread.wouldReplace(output)) {
+                page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
+                                                              utf8(UnreadInputs::reason(output)));
+                continue;
+            }
+            const ReadResult input = readFileText(path);
+            if (!input.ok) {
+                page.problems << QStringLiteral("%1：无法读取（%2），按空文本处理")
+                                     .arg(pathToQString(path),
+                                          utf8(describeFileError(input.error)));
+            }
+            const Outcome result = page.transform(input.text);
+            if (result.mismatch) {
+                // One box per such file, in the order of the files, before the run's own.
+                queue_->post([] { notifyUser(kPassMismatchMessage); });
+            }
+            if (!page.worker.checkpoint()) {
+                return;  // the file in progress gets no output
+            }
+            const WriteResult written = writeFileBytes(output, result.text);
+            if (!written.ok) {
+                page.problems << QStringLiteral("%1：无法写入（%2）")
+                                     .arg(pathToQString(output),
+                                          utf8(describeFileError(written.error)));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        page.outOfMemory = true;
     }
-    UnreadInputs unread(listed);
-    for (int i = 0; i < count; ++i) {
-        page.bar->setPosition(page.bar->position() + 1);
-        QCoreApplication::processEvents();
-        if (frame.isNull()) {
-            return;  // the window was closed meanwhile
-        }
-        const Text path = page.list->entryText(i);
-        if (path.empty()) {
-            continue;  // the entry has gone meanwhile: never a path of the current folder
-        }
-        const std::string output = std::string(path.view()) + ".bak.txt";
-        unread.read(std::string(path.view()));
-        if (unread.wouldReplace(output)) {
-            problems << QStringLiteral("%1：%2").arg(pathToQString(path),
-                                                     utf8(UnreadInputs::reason(output)));
-            continue;
-        }
-        const ReadResult input = readFileText(path);
-        if (!input.ok) {
-            problems << QStringLiteral("%1：无法读取（%2），按空文本处理")
-                            .arg(pathToQString(path), utf8(describeFileError(input.error)));
-        }
-        const WriteResult written = writeFileBytes(output, transform(input.text));
-        if (!written.ok) {
-            problems << QStringLiteral("%1：无法写入（%2）")
-                            .arg(pathToQString(output), utf8(describeFileError(written.error)));
-        }
+    queue_->post([this, &page] { finishMulti(page); });
+}
+
+void CryptPages::finishMulti(Page& page) {
+    page.worker.join();
+    page.progress->finish();
+    page.frame->setEnabled(true);
+    if (page.outOfMemory) {
+        dialogs().message(QStringLiteral("内存不足，无法处理：文本太大。"));
+        emit finished();
+        return;
     }
-    frame->setEnabled(true);
     QString message = utf8(page.doneMessage);
+    QStringList problems = page.problems;
     if (!problems.isEmpty()) {
         message += QStringLiteral("\n\n有 %1 个问题：\n").arg(problems.size());
         if (problems.size() > kListedProblems) {
@@ -173,11 +239,16 @@ void CryptPages::runMulti(const Page& page, Transform transform) {
         message += problems.join(QLatin1Char('\n'));
     }
     dialogs().message(message);
+    emit finished();
 }
 
-void CryptPages::runSingle(const Page& page, Transform transform) {
+void CryptPages::runSingle(const Page& page) {
     const std::string output = runDirectoryFile(page.outputName);
-    const WriteResult written = writeFileBytes(output, transform(page.text->encodedText()));
+    const Outcome result = page.transform(page.text->encodedText());
+    if (result.mismatch) {
+        notifyUser(kPassMismatchMessage);
+    }
+    const WriteResult written = writeFileBytes(output, result.text);
     if (!written.ok) {
         dialogs().message(writeFailureMessage(output, written.error) +
                           QStringLiteral("\n\n结果固定保存在程序所在的文件夹；"

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
+#include <chrono>
 #include <string_view>
+#include <vector>
 
+#include "WorkerControl.h"
 #include "text/Text.h"
 
 class QRadioButton;
@@ -14,14 +18,17 @@ class EncodingChoice;
 class TextBox;
 class ListBox;
 class ProgressBar;
+class ProgressRelay;
+class WindowQueue;
 
 // The encrypt and decrypt pages: scramble or unscramble the edit box's text into a fixed
 // file in the run directory (single mode), or every listed file into its path +
-// ".bak.txt" (multi mode), under the fixed pass phrase for user texts.
+// ".bak.txt" on a worker thread (multi mode), under the fixed pass phrase for user texts.
 class CryptPages : public QObject {
     Q_OBJECT
   public:
     explicit CryptPages(QWidget* window);
+    ~CryptPages() override;
 
     void runEncryptJob();
     void runDecryptJob();
@@ -31,8 +38,26 @@ class CryptPages : public QObject {
     void clearTextToDecrypt();
     void showAbout();
 
+    // A multi-mode run of either page is going on.
+    bool running() const;
+    // Stops the runs of both pages and waits for them until `deadline`; false when one
+    // did not end (it is inside a file operation that never returns).
+    bool shutdownBy(std::chrono::steady_clock::time_point deadline);
+
+    // What a transformation made of one text.
+    struct Outcome {
+        Text text;
+        bool mismatch = false;      // another pass phrase: the text is empty
+        bool notScrambled = false;  // no text this program scrambled: nothing to write
+    };
+    using Transform = Outcome (*)(std::string_view);
+
+  signals:
+    // A multi-mode run has ended and its message has been closed.
+    void finished();
+
   private:
-    // One of the two mirror-image pages.
+    // One of the two mirror-image pages, with its multi-mode run.
     struct Page {
         QWidget* frame;  // the page, whose controls are locked during a multi-mode run
         QRadioButton* single;
@@ -44,17 +69,25 @@ class CryptPages : public QObject {
         const char* doneMessage;   // multi mode
         const char* savedMessage;  // single mode, followed by the output path
         const char* pickMessage;   // cancelled file choice
+        Transform transform;
+        // Worker side until the worker has been joined.
+        QStringList problems{};
+        bool outOfMemory = false;
+        ProgressRelay* progress = nullptr;  // the bar, as the worker reports it
+        WorkerControl worker{};
     };
-    using Transform = Text (*)(std::string_view);
 
-    void run(const Page& page, Transform transform);
-    void runMulti(const Page& page, Transform transform);
-    void runSingle(const Page& page, Transform transform);
+    void run(Page& page);
+    void runMulti(Page& page);
+    void runSingle(const Page& page);
+    void multiWorker(Page& page, std::vector<Text> paths);
+    void finishMulti(Page& page);
     void load(const Page& page);
 
     Page encrypt_;
     Page decrypt_;
     EncodingChoice* choice_;
+    WindowQueue* queue_;  // the workers' calls to the window thread
 };
 
 }  // namespace vorlane

@@ -28,6 +28,7 @@
 #include "files/FolderScan.h"
 #include "files/ListBox.h"
 #include "files/TextBox.h"
+#include "jobs/CryptPages.h"
 #include "jobs/ReplaceJob.h"
 #include "text/FileIo.h"
 
@@ -222,9 +223,13 @@ int main(int argc, char* argv[]) {
         list->addEntry(Text(corpus + name));
     }
     control<QRadioButton>(&window, "单选框5")->click();
+    QEventLoop cryptDone;
+    QObject::connect(window.findChild<CryptPages*>(), &CryptPages::finished, &cryptDone,
+                     &QEventLoop::quit);
     QElapsedTimer cryptTime;
     cryptTime.start();
     click(&window, "按钮18");
+    cryptDone.exec();
     const double seconds = cryptTime.elapsed() / 1000.0;
     std::printf("encrypt 100 x 1 MB (multi mode): %.3f s, %.1f MB/s of plain text\n", seconds,
                 100.0 / seconds);

@@ -1,11 +1,15 @@
 // The encrypt and decrypt pages on real files, driven through the window.
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "WindowFixture.h"
 #include "files/ProgressBar.h"
 #include "files/TextBox.h"
+#include "jobs/CryptPages.h"
 #include "text/FileIo.h"
 #include "text/Scrambler.h"
 
@@ -17,6 +21,12 @@ class CryptPagesTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
     std::string path(const std::string& name) const {
         return dir_->path().toStdString() + "/" + name;
+    }
+    // Clicks a page's 开始 in multi mode and waits until the run's message has shown.
+    static bool runMulti(const WindowFixture& w, const char* start) {
+        QSignalSpy done(w.window->findChild<CryptPages*>(), &CryptPages::finished);
+        w.click(start);
+        return done.wait(20000);
     }
 
   private slots:
@@ -34,7 +44,7 @@ class CryptPagesTest : public QObject {
         w.find<ListBox>("列表框5")->addEntry(Text(path("a.txt")));
         w.find<ListBox>("列表框5")->addEntry(Text(path("a.txt.bak.txt")));
         w.find<QRadioButton>("单选框6")->click();
-        w.click("按钮23");
+        QVERIFY(runMulti(w, "按钮23"));
         QCOMPARE(readBytes(path("a.txt.bak.txt")), scrambled);
         QCOMPARE(readBytes(path("a.txt.bak.txt.bak.txt")), std::string("secret"));
         const QString message = w.dialogs.messages().last();
@@ -57,7 +67,7 @@ class CryptPagesTest : public QObject {
             w.find<ListBox>("列表框4")->addEntry(Text(path(name)));
         }
         w.find<QRadioButton>("单选框5")->click();
-        w.click("按钮18");
+        QVERIFY(runMulti(w, "按钮18"));
         QCOMPARE(w.dialogs.messages(), QStringList{"加密完成！"});
         QCOMPARE(w.find<ProgressBar>("进度条5")->position(), 4);
         QCOMPARE(w.find<ProgressBar>("进度条5")->maximumValue(), 4);
@@ -70,7 +80,7 @@ class CryptPagesTest : public QObject {
             w.find<ListBox>("列表框5")->addEntry(Text(path(name + ".bak.txt")));
         }
         w.find<QRadioButton>("单选框6")->click();
-        w.click("按钮23");
+        QVERIFY(runMulti(w, "按钮23"));
         QCOMPARE(w.dialogs.messages().last(), QStringLiteral("解密完成！"));
         for (const auto& [name, content] : files) {
             QCOMPARE(readBytes(path(name + ".bak.txt.bak.txt")), std::string(Text(content).view()));
@@ -87,7 +97,7 @@ class CryptPagesTest : public QObject {
             w.find<ListBox>("列表框5")->addEntry(Text(path(name)));
         }
         w.find<QRadioButton>("单选框6")->click();
-        w.click("按钮23");
+        QVERIFY(runMulti(w, "按钮23"));
         QCOMPARE(w.dialogs.messages(), (QStringList{"密码错误，请核对！", "解密完成！"}));
         QCOMPARE(readBytes(path("1.txt.bak.txt")), std::string("first"));
         QCOMPARE(readBytes(path("2.txt.bak.txt")), std::string());
@@ -137,7 +147,7 @@ class CryptPagesTest : public QObject {
         w.find<ListBox>("列表框4")->addEntry(Text(path("no-such-file.txt")));
         w.find<ListBox>("列表框4")->addEntry(Text(path("missing-folder/x.txt")));
         w.find<QRadioButton>("单选框5")->click();
-        w.click("按钮18");
+        QVERIFY(runMulti(w, "按钮18"));
         const QString report = w.dialogs.messages().last();
         QVERIFY(report.startsWith(QStringLiteral("加密完成！")));
         QVERIFY(report.contains(QStringLiteral("无法读取")));
@@ -146,6 +156,78 @@ class CryptPagesTest : public QObject {
 
         w.click("按钮20");
         QVERIFY(w.dialogs.messages().last().contains(QStringLiteral("不是真正的加密")));
+    }
+
+    // A multi-mode run leaves the window thread at once: the page stays locked until its
+    // message, both pages may run side by side, and a pipe in the list is refused rather
+    // than waited on.
+    void multiModeRunsOnAWorkerAndLocksItsPage() {
+        WindowFixture w;
+        QVERIFY(::mkfifo(path("pipe.txt").c_str(), 0600) == 0);
+        writeBytes(path("a.txt"), "ab");
+        w.find<ListBox>("列表框4")->addEntry(Text(path("a.txt")));
+        w.find<ListBox>("列表框4")->addEntry(Text(path("pipe.txt")));
+        writeBytes(path("s.txt"), std::string(scrambleText("plain", filePass).view()));
+        w.find<ListBox>("列表框5")->addEntry(Text(path("s.txt")));
+        w.find<QRadioButton>("单选框5")->click();
+        w.find<QRadioButton>("单选框6")->click();
+
+        QSignalSpy done(w.window->findChild<CryptPages*>(), &CryptPages::finished);
+        w.click("按钮18");
+        w.click("按钮23");
+        QVERIFY(w.dialogs.messages().isEmpty());
+        QVERIFY(!w.find<QWidget>("选择夹1:加密")->isEnabled());
+        QVERIFY(!w.find<QWidget>("选择夹1:解密")->isEnabled());
+        w.click("按钮18");  // locked: no second run
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+
+        QCOMPARE(w.dialogs.messages().size(), 2);
+        const QString encrypted =
+            w.dialogs.messages().filter(QStringLiteral("加密完成！")).value(0);
+        QVERIFY2(encrypted.contains(QString::fromStdString(path("pipe.txt")) +
+                                    QStringLiteral("：无法读取（不是普通文件），按空文本处理")),
+                 qPrintable(encrypted));
+        QVERIFY(w.dialogs.messages().contains(QStringLiteral("解密完成！")));
+        QCOMPARE(readBytes(path("a.txt.bak.txt")).size(), 2u * 2 + 120);
+        QCOMPARE(readBytes(path("s.txt.bak.txt")), std::string("plain"));
+        QVERIFY(w.find<QWidget>("选择夹1:加密")->isEnabled());
+        QVERIFY(w.find<QWidget>("选择夹1:解密")->isEnabled());
+        QCOMPARE(w.find<ProgressBar>("进度条5")->position(), 2);
+        QCOMPARE(w.find<ProgressBar>("进度条6")->position(), 1);
+    }
+
+    // Closing the window in the middle of a run stops the worker before the window goes:
+    // no file appears afterwards and every output there is whole.
+    void closingTheWindowStopsTheRun() {
+        constexpr int kFiles = 400;
+        const std::string content(30000, 'x');
+        auto w = std::make_unique<WindowFixture>();
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = std::to_string(i) + ".txt";
+            writeBytes(path(name), content);
+            w->find<ListBox>("列表框4")->addEntry(Text(path(name)));
+        }
+        w->find<QRadioButton>("单选框5")->click();
+        auto outputs = [this] {
+            return QDir(dir_->path()).entryList({QStringLiteral("*.bak.txt")}, QDir::Files);
+        };
+        w->click("按钮18");
+        QTRY_VERIFY_WITH_TIMEOUT(!outputs().isEmpty(), 20000);  // under way
+        w.reset();
+
+        const QStringList written = outputs();
+        QTest::qWait(100);
+        QCOMPARE(outputs(), written);
+        for (const QString& name : written) {
+            QCOMPARE(readBytes(path(name.toStdString())).size(), 2 * content.size() + 120);
+        }
+        // Nothing else is left behind: no temporary of an output.
+        QStringList others = QDir(dir_->path()).entryList(QDir::Files | QDir::System);
+        others.removeIf([&written](const QString& name) {
+            return name == QStringLiteral("pifu.dll") || written.contains(name) ||
+                   QRegularExpression(QStringLiteral("^[0-9]+\\.txt$")).match(name).hasMatch();
+        });
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
     }
 };
 

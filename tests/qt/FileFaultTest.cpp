@@ -235,6 +235,7 @@ class FileFaultTest : public QObject {
         list(w, "列表框4", {disk.file("big.txt"), disk.file("small.txt")});
         w.find<QRadioButton>("单选框5")->click();
         w.click("按钮18");
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dialogs.messages().isEmpty(), 20000);  // the worker's run
         const QString message = w.dialogs.messages().last();
         QVERIFY2(message.startsWith(QStringLiteral("加密完成！")), qPrintable(message));
         QVERIFY2(message.contains(QString::fromStdString(disk.file("big.txt.bak.txt")) +
