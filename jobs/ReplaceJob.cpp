@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 #include "ProgressRelay.h"
@@ -29,8 +30,16 @@ constexpr const char* kPauseCaption = "暂停";
 constexpr const char* kContinueCaption = "继续";
 constexpr int kListedFailures = 20;
 
+// Whole percents, rounded down: the labels are four half-width characters wide, so
+// "100%" fits and a fraction would be cut off; 100% only once the last step has begun.
+// A pair list that grew during the run can take the count past the bar's maximum.
 QString percentLabel(int position, int maximum) {
-    return maximum > 0 ? utf8(percentText(position, maximum)) : QString();
+    if (maximum <= 0) {
+        return QString();
+    }
+    const long long percent =
+        static_cast<long long>(std::clamp(position, 0, maximum)) * 100 / maximum;
+    return QStringLiteral("%1%").arg(percent);
 }
 
 }  // namespace
@@ -171,12 +180,19 @@ void ReplaceJob::replaceJobWorker() {
             ++fileIndex_;
             continue;
         }
+        const std::shared_ptr<const PairTable> table = pairsNow();
         const FileReplaceResult result = replaceFile(
-            inputPath, [&inputPath] { return inputPath + ".bak.txt"; }, *pairsNow(), checkpoint,
+            inputPath, [&inputPath] { return inputPath + ".bak.txt"; }, *table, checkpoint,
             beforePair, &workText_, forced);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
             break;
+        }
+        // Pairs applied in one pass report only the first of them: a file that went
+        // through every pair shows every pair begun.
+        if (result.outcome == FileReplaceResult::Outcome::Written ||
+            result.outcome == FileReplaceResult::Outcome::WriteFailed) {
+            beforePair(table->count(), table->count());
         }
         if (result.outcome != FileReplaceResult::Outcome::Refused) {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];

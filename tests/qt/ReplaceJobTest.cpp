@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "app/WindowLayout.h"
 #include "files/ProgressBar.h"
 #include "jobs/ReplaceJob.h"
 
@@ -83,7 +84,7 @@ class ReplaceJobTest : public QObject {
             byLabel[row.at(0).toString()] << row.at(1).toString();
         }
         const QStringList files = {"50%", "100%"};
-        const QStringList pairs = {"33.3333%", "66.6667%", "100%"};
+        const QStringList pairs = {"33%", "66%", "100%"};
         for (const auto& [label, steps] : {std::pair{"标签9", files}, std::pair{"标签10", pairs}}) {
             const QStringList seen = byLabel.value(label);
             QVERIFY2(!seen.isEmpty() && seen.last() == "100%", qPrintable(seen.join(' ')));
@@ -99,6 +100,62 @@ class ReplaceJobTest : public QObject {
         QCOMPARE(readBytes(path("b.txt.bak.txt")), std::string("abb\xD6\xD0"));
         QCOMPARE(w.find<ProgressBar>("进度条1")->position(), 2);
         QVERIFY(w.find<QPushButton>("按钮1")->isEnabled());
+    }
+
+    // The labels are four half-width characters wide: whatever they show must fit whole,
+    // and a fraction never does ("33.3333%" wraps and is cut off).
+    void percentLabelsShowWholePercentsThatFit_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("pairs");
+        QTest::addColumn<QStringList>("fileSteps");
+        QTest::addColumn<QStringList>("pairSteps");
+        QTest::newRow("3 files, 7 pairs")
+            << 3 << 7 << QStringList{"33%", "66%", "100%"}
+            << QStringList{"14%", "28%", "42%", "57%", "71%", "85%", "100%"};
+        QTest::newRow("6 files, 3 pairs")
+            << 6 << 3 << QStringList{"16%", "33%", "50%", "66%", "83%", "100%"}
+            << QStringList{"33%", "66%", "100%"};
+        QTest::newRow("1 file, 1 pair") << 1 << 1 << QStringList{"100%"} << QStringList{"100%"};
+    }
+    void percentLabelsShowWholePercentsThatFit() {
+        QFETCH(int, files);
+        QFETCH(int, pairs);
+        QFETCH(QStringList, fileSteps);
+        QFETCH(QStringList, pairSteps);
+        // The program's own font, as its entry sets it.
+        const QFont before = QApplication::font();
+        QApplication::setFont(songtiFont(12, false));
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        WindowFixture w;
+        for (int i = 0; i < files; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt";
+            writeBytes(path(name), "ab\xD6\xD0 ba\r\n");
+            w.find<ListBox>("列表框1")->addEntry(Text(path(name)));
+        }
+        const char* finds[] = {"ab", "ba", "\xD6\xD0", "x", "y", "z", " "};
+        for (int k = 0; k < pairs; ++k) {
+            addPair(w, finds[k], "q");
+        }
+        QSignalSpy shown(job(w), &ReplaceJob::progressShown);
+        QVERIFY(runToEnd(w));
+        const QHash<QString, QStringList> steps = {{"标签9", fileSteps}, {"标签10", pairSteps}};
+        auto fits = [&w](const QString& label, const QString& caption) {
+            const auto* box = w.find<QLabel>(label.toUtf8().constData());
+            return QFontMetrics(box->font()).horizontalAdvance(caption) <=
+                   box->contentsRect().width();
+        };
+        for (const QList<QVariant>& row : shown) {
+            const QString label = row.at(0).toString();
+            const QString caption = row.at(1).toString();
+            QVERIFY2(steps.value(label).contains(caption), qPrintable(label + " " + caption));
+        }
+        for (const QString& label : steps.keys()) {
+            QCOMPARE(w.find<QLabel>(label.toUtf8().constData())->text(), QStringLiteral("100%"));
+            for (const QString& caption : steps.value(label)) {
+                QVERIFY2(fits(label, caption), qPrintable(label + " " + caption));
+            }
+        }
+        QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
     }
 
     void missingInputAndOutputsOfOutputs() {
@@ -147,7 +204,7 @@ class ReplaceJobTest : public QObject {
         QSignalSpy done(job(w), &ReplaceJob::finished);
         QSignalSpy shown(job(w), &ReplaceJob::progressShown);
         w.click("按钮1");
-        QVERIFY(waitForCaption(shown, "标签9", "33.3333%"));
+        QVERIFY(waitForCaption(shown, "标签9", "33%"));
         // The first entry goes while its file is being replaced.
         w.find<ListBox>("列表框1")->deleteEntry(0);
         QVERIFY(done.wait(60000));
@@ -199,14 +256,14 @@ class ReplaceJobTest : public QObject {
         QSignalSpy done(job(w), &ReplaceJob::finished);
         QSignalSpy shown(job(w), &ReplaceJob::progressShown);
         w.click("按钮1");
-        QVERIFY(waitForCaption(shown, "标签9", "66.6667%"));
+        QVERIFY(waitForCaption(shown, "标签9", "66%"));
         w.click("按钮2");
         QVERIFY(done.wait(20000));
         QCOMPARE(readBytes(path("1.txt.bak.txt")), std::string("ab"));
         QCOMPARE(readBytes(path("2.txt.bak.txt")), std::string("from an earlier run"));
         QVERIFY(!QFile::exists(QString::fromStdString(path("3.txt.bak.txt"))));
         QVERIFY(w.dialogs.messages().isEmpty());  // no "完成" after a stop
-        QCOMPARE(w.find<QLabel>("标签9")->text(), QStringLiteral("66.6667%"));
+        QCOMPARE(w.find<QLabel>("标签9")->text(), QStringLiteral("66%"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 
         QVERIFY(runToEnd(w));  // a new start processes all three from the first
