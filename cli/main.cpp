@@ -527,15 +527,28 @@ int commandCrypt(const Arguments& args, bool encrypt) {
             continue;
         }
         const ReadResult read = readFileText(input);
+        UnscrambleResult plain;
+        if (!encrypt) {
+            plain = unscrambleChecked(read.text, filePass);
+        }
+        // An unreadable input is the empty text, which only encrypting writes out.
         if (!read.ok) {
-            fail(input, describeFileError(read.error) + "（按空文本处理）");
+            fail(input,
+                 describeFileError(read.error) + (plain.notScrambled ? "" : "（按空文本处理）"));
             status = std::max(status, kFileFailed);
+        } else if (plain.notScrambled) {
+            fail(input, std::string(kNotScrambledMessage));
+            status = std::max(status, kFileFailed);
+        }
+        if (plain.notScrambled) {
+            bytes += read.text.size();
+            progress.update(++done, bytes);
+            continue;
         }
         Text result;
         if (encrypt) {
             result = scrambleText(read.text, filePass);
         } else {
-            UnscrambleResult plain = unscrambleChecked(read.text, filePass);
             if (plain.mismatch) {
                 fail(input, std::string(kPassMismatchMessage));
                 status = std::max(status, kUsage);

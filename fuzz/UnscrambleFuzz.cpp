@@ -1,6 +1,7 @@
 // unscrambleText on arbitrary bytes: never crashes, never gives more bytes than it was
-// handed, reports a mismatch only with an empty result; and scrambling then unscrambling
-// under a usable pass phrase gives the plain text back.
+// handed, reports a mismatch only with an empty result, calls a text not scrambled only
+// when its restored bytes hold no "*" (and then never a mismatch); and scrambling then
+// unscrambling under a usable pass phrase gives the plain text back.
 #include <cstdlib>
 
 #include "FuzzInput.h"
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UnscrambleResult checked = unscrambleChecked(bytes, pass);
     check(checked.text.size() <= asText.size());
     check(!checked.mismatch || checked.text.empty());
+    check(!(checked.mismatch && checked.notScrambled));
+    check(!checked.notScrambled || checked.text.view().find('*') == std::string_view::npos);
     check(unscrambleText(bytes, pass) == checked.text);
 
     const Text passText(pass);
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Text scrambled = scrambleText(asText, passText);
         const UnscrambleResult back = unscrambleChecked(scrambled, passText);
         check(!back.mismatch);
+        check(!back.notScrambled);
         check(back.text == asText);
     }
     return 0;

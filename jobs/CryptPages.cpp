@@ -32,7 +32,7 @@ CryptPages::Outcome scramble(std::string_view plain) {
 }
 CryptPages::Outcome unscramble(std::string_view scrambled) {
     UnscrambleResult result = unscrambleChecked(scrambled, filePass);
-    return {std::move(result.text), result.mismatch};
+    return {std::move(result.text), result.mismatch, result.notScrambled};
 }
 
 constexpr int kListedProblems = 20;
@@ -194,12 +194,20 @@ void CryptPages::multiWorker(Page& page, std::vector<Text> paths) {
                 continue;
             }
             const ReadResult input = readFileText(path);
-            if (!input.ok) {
-                page.problems << QStringLiteral("%1：无法读取（%2），按空文本处理")
-                                     .arg(pathToQString(path),
-                                          utf8(describeFileError(input.error)));
-            }
             const Outcome result = page.transform(input.text);
+            // An unreadable file is the empty text, which only encrypting writes out.
+            if (!input.ok) {
+                page.problems << QStringLiteral("%1：无法读取（%2）%3")
+                                     .arg(pathToQString(path), utf8(describeFileError(input.error)),
+                                          result.notScrambled ? QString()
+                                                              : QStringLiteral("，按空文本处理"));
+            } else if (result.notScrambled) {
+                page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
+                                                              utf8(kNotScrambledMessage));
+            }
+            if (result.notScrambled) {
+                continue;
+            }
             if (result.mismatch) {
                 // One box per such file, in the order of the files, before the run's own.
                 queue_->post([] { notifyUser(kPassMismatchMessage); });
@@ -245,6 +253,10 @@ void CryptPages::finishMulti(Page& page) {
 void CryptPages::runSingle(const Page& page) {
     const std::string output = runDirectoryFile(page.outputName);
     const Outcome result = page.transform(page.text->encodedText());
+    if (result.notScrambled) {
+        dialogs().message(utf8(kNotScrambledMessage));
+        return;
+    }
     if (result.mismatch) {
         notifyUser(kPassMismatchMessage);
     }

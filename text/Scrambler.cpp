@@ -113,7 +113,8 @@ UnscrambleResult unscrambleChecked(std::string_view scrambled, std::string_view 
 
     const std::size_t m = scrambled.size();
     if (m <= 3) {
-        return {Text(std::string(scrambled.rbegin(), scrambled.rend())), false};
+        const bool marked = scrambled.find(kSeparator) != std::string_view::npos;
+        return {Text(std::string(scrambled.rbegin(), scrambled.rend())), false, !marked};
     }
 
     // Data bytes stand at the odd (1-based) positions: d(i) is scrambled[2 * (i - 1)].
@@ -134,7 +135,7 @@ UnscrambleResult unscrambleChecked(std::string_view scrambled, std::string_view 
 
     const std::size_t first = restored.find(kSeparator);
     if (first == std::string::npos) {
-        return {Text(std::move(restored)), false};
+        return {Text(std::move(restored)), false, true};
     }
     std::size_t star = first;
     if (!tailMatches(restored, first, pass)) {
@@ -142,12 +143,12 @@ UnscrambleResult unscrambleChecked(std::string_view scrambled, std::string_view 
         // first; checking only the first would refuse the right pass phrase and lose the text.
         const std::size_t last = restored.rfind(kSeparator);
         if (last == first || !tailMatches(restored, last, pass)) {
-            return {Text(), true};
+            return {Text(), true, false};
         }
         star = last;
     }
     restored.resize(star);
-    return {Text(std::move(restored)), false};
+    return {Text(std::move(restored)), false, false};
 }
 
 Text unscrambleText(std::string_view scrambled, std::string_view pass) {

@@ -17,6 +17,8 @@ extern const std::string_view filePass;
 extern const std::string_view captionPass;
 
 inline constexpr std::string_view kPassMismatchMessage = "密码错误，请核对！";  // UTF-8
+// For a text that holds no separator (UnscrambleResult::notScrambled).
+inline constexpr std::string_view kNotScrambledMessage = "这段文字没有加密过，无法解密";  // UTF-8
 
 // Arguments are taken as the Texts they make: bytes after a NUL are not part of them.
 // Never fails.
@@ -33,6 +35,10 @@ Text unscrambleText(std::string_view scrambled, std::string_view pass);
 struct UnscrambleResult {
     Text text;
     bool mismatch = false;
+    // The restored bytes hold no "*", so no pass phrase marked them: not a text that
+    // scrambleText made (the empty text included). `text` is the restored bytes as they
+    // are, what unscrambleText gives.
+    bool notScrambled = false;
 };
 UnscrambleResult unscrambleChecked(std::string_view scrambled, std::string_view pass);
 

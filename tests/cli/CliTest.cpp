@@ -378,3 +378,30 @@ TEST(PairsFileTest, WriterEscapesWhatTheReaderReadsAndReadsBackTheSamePairs) {
         }
     }
 }
+
+// decrypt refuses an input that holds no separator: none that a pass phrase of this
+// program marked. It says so for that input, writes nothing for it, goes on with the
+// others and exits 1; unscramble, the format tool, keeps giving the bytes back.
+TEST_F(CliTest, DecryptRefusesTextsNeverScrambled) {
+    spit(at("plain.txt"), "never scrambled");
+    spit(at("plain.txt.bak.txt"), "older");
+    spit(at("empty.txt"), "");
+    spit(at("good.txt"), std::string(scrambleText("secret", filePass).view()));
+    const CliRun decrypted = run("decrypt plain.txt empty.txt missing.txt good.txt");
+    EXPECT_EQ(decrypted.status, 1);
+    EXPECT_NE(decrypted.err.find("plain.txt: 这段文字没有加密过，无法解密\n"), std::string::npos)
+        << decrypted.err;
+    EXPECT_NE(decrypted.err.find("empty.txt: 这段文字没有加密过，无法解密\n"), std::string::npos)
+        << decrypted.err;
+    EXPECT_NE(decrypted.err.find("missing.txt: 文件或文件夹不存在\n"), std::string::npos)
+        << decrypted.err;
+    EXPECT_EQ(slurp(at("plain.txt.bak.txt")), "older");
+    EXPECT_FALSE(fs::exists(at("empty.txt.bak.txt")));
+    EXPECT_FALSE(fs::exists(at("missing.txt.bak.txt")));
+    EXPECT_EQ(slurp(at("good.txt.bak.txt")), "secret");
+
+    const CliRun unscrambled = run("unscramble", "abcde");
+    EXPECT_EQ(unscrambled.status, 0);
+    EXPECT_EQ(unscrambled.out, "ace");
+    EXPECT_EQ(unscrambled.err, "");
+}

@@ -229,6 +229,46 @@ class CryptPagesTest : public QObject {
         });
         QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
     }
+
+    // A text that holds no separator is none that this program scrambled: decrypting it
+    // says so and writes nothing, in single mode and for each such file of a list.
+    void decryptingATextNeverScrambledWritesNothing() {
+        WindowFixture w;
+        writeBytes(path("解密.txt"), "older");
+        for (const char* text : {"plain words", ""}) {
+            w.find<TextBox>("编辑框9")->setEncodedText(Text(text));
+            w.click("按钮23");
+        }
+        QCOMPARE(w.dialogs.messages(),
+                 (QStringList{"这段文字没有加密过，无法解密", "这段文字没有加密过，无法解密"}));
+        QCOMPARE(readBytes(path("解密.txt")), std::string("older"));
+
+        writeBytes(path("1.txt"), std::string(scrambleText("first", filePass).view()));
+        writeBytes(path("plain.txt"), "never scrambled");
+        writeBytes(path("plain.txt.bak.txt"), "older");
+        writeBytes(path("3.txt"), std::string(scrambleText("third", filePass).view()));
+        for (const char* name : {"1.txt", "plain.txt", "missing.txt", "3.txt"}) {
+            w.find<ListBox>("列表框5")->addEntry(Text(path(name)));
+        }
+        w.find<QRadioButton>("单选框6")->click();
+        w.dialogs.calls.clear();
+        QVERIFY(runMulti(w, "按钮23"));
+        QCOMPARE(w.dialogs.messages().size(), 1);
+        const QString report = w.dialogs.messages().last();
+        QVERIFY2(report.startsWith(QStringLiteral("解密完成！\n\n有 2 个问题：\n")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QString::fromStdString(path("plain.txt")) +
+                                 QStringLiteral("：这段文字没有加密过，无法解密")),
+                 qPrintable(report));
+        // Unreadable, it is the empty text: listed once, as unreadable, and not written.
+        QVERIFY2(report.endsWith(QString::fromStdString(path("missing.txt")) +
+                                 QStringLiteral("：无法读取（文件或文件夹不存在）")),
+                 qPrintable(report));
+        QCOMPARE(readBytes(path("1.txt.bak.txt")), std::string("first"));
+        QCOMPARE(readBytes(path("plain.txt.bak.txt")), std::string("older"));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("missing.txt.bak.txt"))));
+        QCOMPARE(readBytes(path("3.txt.bak.txt")), std::string("third"));
+    }
 };
 
 QTEST_MAIN(CryptPagesTest)

@@ -207,6 +207,44 @@ TEST_F(ScramblerTest, UnscrambleOfHandMadeTexts) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A text whose restored bytes hold no "*" was never marked with a pass phrase: the result
+// says so, gives those bytes as unscrambleText does, and shows no message. Anything that
+// holds the separator is not flagged, whichever pass phrase it carries.
+TEST_F(ScramblerTest, TextsWithoutSeparatorAreFlaggedNotScrambled) {
+    struct Row {
+        std::string scrambled;
+        bool notScrambled;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"", true, ""},
+        {"ab", true, "ba"},
+        {"c*a", false, "a*c"},  // short texts are only reversed
+        {"abcde", true, "ace"},
+        {"plain text without a separator", true,
+         std::string(unscrambleText("plain text without a separator", filePass).view())},
+        {"ax*y", false, ""},  // restored "a*": a separator, another pass phrase
+        {scrambleText("hello", filePass).bytes(), false, "hello"},
+        {scrambleText("", filePass).bytes(), false, ""},          // scrambled empty text
+        {scrambleText("hello", captionPass).bytes(), false, ""},  // a mismatch instead
+        {scrambleText("x", "PQ").bytes(), false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scrambled);
+        const UnscrambleResult checked = unscrambleChecked(row.scrambled, filePass);
+        EXPECT_EQ(checked.notScrambled, row.notScrambled);
+        EXPECT_FALSE(checked.notScrambled && checked.mismatch);
+        EXPECT_EQ(checked.text, Text(row.text));
+    }
+    EXPECT_TRUE(messages.empty());
+    for (const char* plain : {"", "a", "\xD6\xD0 *", "no star"}) {
+        for (std::string_view pass : {filePass, captionPass, std::string_view("PQRS")}) {
+            EXPECT_FALSE(unscrambleChecked(scrambleText(plain, pass), pass).notScrambled)
+                << plain << " / " << pass;
+        }
+    }
+}
+
 // A one-byte pass phrase can leave the marked text short enough to be only reversed; it then
 // comes back marked, separator and pass phrase included.
 TEST_F(ScramblerTest, ShortMarkedTextsAreOnlyReversed) {
