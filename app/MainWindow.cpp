@@ -330,8 +330,12 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const QuestionAnswer answer = dialogs().question(
-        QStringLiteral("退出提示"), QStringLiteral("谢谢您的这次使用！ 欢迎您再次使用！"));
+    QString text = QStringLiteral("谢谢您的这次使用！ 欢迎您再次使用！");
+    // Closing stops a running (or paused) batch replace or merge: say so before Yes.
+    if (replace_->running() || merge_->running()) {
+        text += QStringLiteral("\n正在运行的任务将被终止。");
+    }
+    const QuestionAnswer answer = dialogs().question(QStringLiteral("退出提示"), text);
     if (answer == QuestionAnswer::No) {
         event->ignore();
         return;

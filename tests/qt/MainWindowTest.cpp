@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +17,8 @@
 #include "app/TabControl.h"
 #include "files/Controls.h"
 #include "files/ListBox.h"
+#include "jobs/MergeJob.h"
+#include "jobs/ReplaceJob.h"
 
 using namespace vorlane;
 
@@ -240,6 +243,56 @@ class MainWindowTest : public QObject {
         QCOMPARE(dialogs_->calls.count(
                      QStringLiteral("question:退出提示|谢谢您的这次使用！ 欢迎您再次使用！")),
                  2);
+    }
+
+    // While a worker runs (here held by its pause), the close question says that it will
+    // be stopped; No leaves it running, and once it has ended the question is the plain one.
+    void closeQuestionTellsOfARunningJob_data() {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("batch replace") << "replace";
+        QTest::newRow("merge") << "merge";
+    }
+    void closeQuestionTellsOfARunningJob() {
+        QFETCH(QString, job);
+        const QString plain =
+            QStringLiteral("question:退出提示|谢谢您的这次使用！ 欢迎您再次使用！");
+        QTemporaryDir dir;
+        const std::string input = dir.path().toStdString() + "/in.txt";
+        writeBytes(input, "ba ba");
+        std::function<bool()> running;
+        const char* pause = nullptr;
+        std::unique_ptr<QSignalSpy> done;
+        if (job == "replace") {
+            find<ListBox>("列表框2")->addEntry(Text("ba"));
+            find<ListBox>("列表框6")->addEntry(Text("ab"));
+            find<ListBox>("列表框1")->addEntry(Text(input));
+            auto* replace = window_->findChild<ReplaceJob*>();
+            done = std::make_unique<QSignalSpy>(replace, &ReplaceJob::finished);
+            running = [replace] { return replace->running(); };
+            find<QAbstractButton>("按钮1")->click();
+            pause = "按钮3";
+        } else {
+            find<ListBox>("列表框3")->addEntry(Text(input));
+            auto* merge = window_->findChild<MergeJob*>();
+            done = std::make_unique<QSignalSpy>(merge, &MergeJob::finished);
+            running = [merge] { return merge->running(); };
+            find<QAbstractButton>("按钮15")->click();
+            pause = "按钮16";
+        }
+        find<QAbstractButton>(pause)->click();
+        QVERIFY(running());
+
+        dialogs_->answers.push_back(QuestionAnswer::No);
+        QVERIFY(!window_->close());
+        QCOMPARE(dialogs_->calls.last(), plain + QStringLiteral("\n正在运行的任务将被终止。"));
+        QVERIFY(running());  // No: the job goes on
+
+        find<QAbstractButton>(pause)->click();
+        QVERIFY(done->wait(20000));
+        QVERIFY(!running());
+        dialogs_->answers.push_back(QuestionAnswer::No);
+        QVERIFY(!window_->close());
+        QCOMPARE(dialogs_->calls.last(), plain);
     }
 };
 
