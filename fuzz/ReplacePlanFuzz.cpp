@@ -1,6 +1,8 @@
 // A list of pairs applied by its plan (runs in one pass, the rest in turn) against the
 // pairs applied in turn with the progressive replace: same text, same TooLarge at the
-// same pair, in every encoding.
+// same pair, in every encoding. Where the plan says the text may be cut into pieces, the
+// pieces applied one by one give the same text.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,5 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = result.text.bytes();
     }
     check(got.status == ReplaceStatus::Done && got.text.bytes() == expected);
+
+    // Where the plan names piece breaks, the text cut after any of them (here: every
+    // one) and each piece applied alone gives the same bytes.
+    const auto& breaks = plan.pieceBreaks();
+    std::string joined;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at == text.size() || breaks[static_cast<unsigned char>(text[at])]) {
+            const std::size_t end = std::min(at + 1, text.size());
+            const ReplacePlan::ApplyResult piece =
+                plan.apply(std::string_view(text).substr(start, end - start), {});
+            check(piece.status == ReplaceStatus::Done);
+            joined += piece.text.bytes();
+            start = end;
+        }
+    }
+    if (std::any_of(breaks.begin(), breaks.end(), [](bool b) { return b; })) {
+        check(joined == expected);
+    }
     return 0;
 }

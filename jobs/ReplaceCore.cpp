@@ -1,5 +1,8 @@
 #include "ReplaceCore.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <new>
 
 #include "text/FileIo.h"
@@ -87,24 +90,19 @@ FileReplaceResult replaceFile(const std::string& inputPath,
 
 namespace {
 
-FileReplaceResult replaceFileOnce(const std::string& inputPath,
-                                  const std::function<std::string()>& outputPath,
-                                  const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
-                                  const std::function<void(int counter, int count)>& beforePair,
-                                  Text* workText, std::optional<Encoding> encoding) {
+std::atomic<std::uint64_t> piecesAbove{std::uint64_t{64} << 20};
+std::atomic<std::size_t> pieceSize{std::size_t{16} << 20};
+
+// The pairs as a file taken this way receives them, or null (with the outcome set) when
+// the file goes no further.
+const PairTable::Form* formFor(const Detection& taken, const PairTable& pairs,
+                               FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
-    FileReplaceResult result;
-    Text localText;
-    Text& text = workText != nullptr ? *workText : localText;
-    ReadResult input = readFileText(inputPath);
-    result.readOk = input.ok;
-    result.readError = input.error;
-    const Detection taken = takeEncoding(input.text, input.head, encoding);
     result.encoding = taken.encoding;
     if (taken.refused) {
         result.outcome = Outcome::Refused;
         result.problem = taken.problem + "，没有写出结果";
-        return result;
+        return nullptr;
     }
     const PairTable::Form& form = pairs.in(taken.encoding);
     if (form.notHeld >= 0) {
@@ -114,12 +112,151 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                          characterName(form.notHeldCharacter) + "，" +
                          std::string(encodingLabel(taken.encoding)) +
                          " 编码中没有这个字符，没有写出结果";
+        return nullptr;
+    }
+    return &form;
+}
+
+// Where the encoding walk may look at a text piece by piece (EncodingSniffer).
+const PieceBreaks& sniffBreaks() {
+    static const PieceBreaks breaks = [] {
+        PieceBreaks bytes{};
+        for (int byte = 1; byte < 0x80; ++byte) {
+            bytes[byte] = endsEveryCharacter(Encoding::Gb18030, byte);
+        }
+        return bytes;
+    }();
+    return breaks;
+}
+
+// A big file whose pairs change each piece on its own (ReplacePlan::pieceBreaks) goes
+// through a piece at a time, so memory stays near a few pieces whatever its size. Empty
+// when the list does not allow it: the caller reads the file whole.
+std::optional<FileReplaceResult> replaceInPieces(
+    PieceReader& reader, const std::function<std::string()>& outputPath, const PairTable& pairs,
+    const ReplaceCheckpoint& checkpoint,
+    const std::function<void(int counter, int count)>& beforePair,
+    std::optional<Encoding> encoding) {
+    using Outcome = FileReplaceResult::Outcome;
+    const std::size_t want = pieceSize.load(std::memory_order_relaxed);
+    FileReplaceResult result;
+    std::string_view piece;
+    // The encoding first: a walk through the whole text unless it is given (then the
+    // first piece shows the marks that still count).
+    if (!reader.next(piece, want, sniffBreaks())) {
+        return std::nullopt;
+    }
+    EncodingSniffer sniffer(reader.head());
+    sniffer.feed(piece);
+    while (!encoding && !piece.empty() && !sniffer.settled()) {
+        if (checkpoint && !checkpoint()) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
+        if (!reader.next(piece, want, sniffBreaks())) {
+            return std::nullopt;
+        }
+        sniffer.feed(piece);
+    }
+    const Detection taken = takeEncoding(sniffer.result(), encoding);
+    const PairTable::Form* form = formFor(taken, pairs, result);
+    if (form == nullptr) {
+        return result;
+    }
+    const PieceBreaks& breaks = form->plan->pieceBreaks();
+    if (std::none_of(breaks.begin(), breaks.end(), [](bool b) { return b; }) || !reader.rewind()) {
+        return std::nullopt;
+    }
+
+    result.outputPath = outputPath();
+    AtomicFileWriter writer(result.outputPath);
+    const int count = pairs.count();
+    bool first = true;
+    for (;;) {
+        if (checkpoint && !checkpoint()) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
+        if (!reader.next(piece, want, breaks)) {
+            // A read that fails half way: the file counts as unreadable, as when read whole.
+            result.readOk = false;
+            result.readError = reader.error();
+            const WriteResult written = writeFileBytes(result.outputPath, "");
+            if (!written.ok) {
+                result.outcome = Outcome::WriteFailed;
+                result.writeError = written.error;
+            }
+            return result;
+        }
+        if (piece.empty()) {
+            break;
+        }
+        if (first) {
+            // A byte-order mark is kept in front of the output and never searched.
+            writer.append(piece.substr(0, taken.bomLength));
+            piece.remove_prefix(taken.bomLength);
+        }
+        ReplacePlan::ApplyResult replaced =
+            form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
+                if (first && beforePair) {
+                    beforePair(static_cast<int>(pair) + 1, count);
+                }
+            });
+        first = false;
+        if (replaced.status == ReplaceStatus::Stopped) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
+        if (replaced.status == ReplaceStatus::TooLarge) {  // the list rules this out
+            result.outcome = Outcome::TooLarge;
+            result.failedPair = static_cast<int>(replaced.failedPair);
+            return result;
+        }
+        if (!writer.append(replaced.text)) {
+            break;
+        }
+    }
+    const WriteResult written = writer.commit();
+    if (!written.ok) {
+        result.outcome = Outcome::WriteFailed;
+        result.writeError = written.error;
+    }
+    return result;
+}
+
+FileReplaceResult replaceFileOnce(const std::string& inputPath,
+                                  const std::function<std::string()>& outputPath,
+                                  const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
+                                  const std::function<void(int counter, int count)>& beforePair,
+                                  Text* workText, std::optional<Encoding> encoding) {
+    using Outcome = FileReplaceResult::Outcome;
+    {
+        PieceReader reader(inputPath);
+        if (reader.error() == 0 && reader.size() > piecesAbove.load(std::memory_order_relaxed)) {
+            if (std::optional<FileReplaceResult> done =
+                    replaceInPieces(reader, outputPath, pairs, checkpoint, beforePair, encoding)) {
+                if (workText != nullptr) {
+                    *workText = Text();  // too big to keep
+                }
+                return *done;
+            }
+        }
+    }
+    FileReplaceResult result;
+    Text localText;
+    Text& text = workText != nullptr ? *workText : localText;
+    ReadResult input = readFileText(inputPath);
+    result.readOk = input.ok;
+    result.readError = input.error;
+    const Detection taken = takeEncoding(input.text, input.head, encoding);
+    const PairTable::Form* form = formFor(taken, pairs, result);
+    if (form == nullptr) {
         return result;
     }
     // A byte-order mark is kept in front of the output and never searched.
     const std::string_view body = input.text.view().substr(taken.bomLength);
     const int count = pairs.count();
-    ReplacePlan::ApplyResult replaced = form.plan->apply(body, checkpoint, [&](std::size_t pair) {
+    ReplacePlan::ApplyResult replaced = form->plan->apply(body, checkpoint, [&](std::size_t pair) {
         if (beforePair) {
             beforePair(static_cast<int>(pair) + 1, count);
         }
@@ -148,5 +285,12 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
 }
 
 }  // namespace
+
+namespace detail {
+void tuneReplacePieces(std::uint64_t above, std::size_t size) {
+    piecesAbove.store(above, std::memory_order_relaxed);
+    pieceSize.store(size, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 }  // namespace vorlane

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -86,5 +87,13 @@ FileReplaceResult replaceFile(const std::string& inputPath,
                               const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
                               Text* workText, std::optional<Encoding> encoding = std::nullopt);
+
+namespace detail {
+// A file bigger than `above` bytes whose pairs allow it (ReplacePlan::pieceBreaks) is
+// read, replaced and written in pieces of about `size` bytes; then
+// `workText` stays empty and `beforePair` runs during the first piece only. Tests make
+// both small; the defaults (64 MiB, 16 MiB) are what runs.
+void tuneReplacePieces(std::uint64_t above, std::size_t size);
+}  // namespace detail
 
 }  // namespace vorlane

@@ -291,58 +291,74 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-Detection detectEncoding(std::string_view bytes, std::string_view rawStart) {
-    if (rawStart.empty()) {
-        rawStart = bytes.substr(0, 4);
+EncodingSniffer::EncodingSniffer(std::string_view rawStart) : rawStart_(rawStart) {}
+
+void EncodingSniffer::feed(std::string_view piece, bool last) {
+    if (first_ && !piece.empty()) {
+        first_ = false;
+        bom_ = piece.substr(0, 3) == std::string_view("\xEF\xBB\xBF");
     }
+    if (settled()) {
+        return;
+    }
+    if (!multiByte_) {
+        multiByte_ = std::any_of(piece.begin(), piece.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
+    if (validUtf8_) {
+        validUtf8_ = isValidUtf8(piece);
+        if (last && validUtf8_) {
+            return;  // utf-8 (or ASCII) whatever four-byte characters the walk would see
+        }
+    }
+    for (std::size_t at = 0; !fourByte_ && at < piece.size();) {
+        const std::size_t length = characterLength(Encoding::Gb18030, piece, at);
+        fourByte_ = length == 4;
+        at += length;
+    }
+}
+
+bool EncodingSniffer::settled() const {
+    return bom_ || (!validUtf8_ && fourByte_) || result().refused;
+}
+
+Detection EncodingSniffer::result() const {
     Detection result;
-    auto startsWith = [&rawStart](std::string_view mark) {
-        return rawStart.substr(0, mark.size()) == mark;
+    auto startsWith = [this](std::string_view mark) {
+        return std::string_view(rawStart_).substr(0, mark.size()) == mark;
     };
     using namespace std::string_view_literals;
     if (startsWith("\x00\x00\xFE\xFF"sv) || startsWith("\xFF\xFE\x00\x00"sv)) {
         result.refused = true;
         result.problem = "这是 UTF-32 编码的文件，本程序只处理 GBK、GB18030 和 UTF-8 文本";
-        return result;
-    }
-    if (startsWith("\xFF\xFE"sv) || startsWith("\xFE\xFF"sv)) {
+    } else if (startsWith("\xFF\xFE"sv) || startsWith("\xFE\xFF"sv)) {
         result.refused = true;
         result.problem = "这是 UTF-16 编码的文件，本程序只处理 GBK、GB18030 和 UTF-8 文本";
-        return result;
-    }
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF"sv) {
+    } else if (bom_) {
         result.encoding = Encoding::Utf8;
         result.bomLength = 3;
-        return result;
-    }
-    bool multiByte = false;
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            multiByte = true;
-            break;
-        }
-    }
-    if (!multiByte) {
-        return result;  // ASCII is the same in all three: taken as gbk
-    }
-    if (isValidUtf8(bytes)) {
+    } else if (!multiByte_) {
+        // ASCII is the same in all three: taken as gbk
+    } else if (validUtf8_) {
         result.encoding = Encoding::Utf8;
-        return result;
-    }
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = characterLength(Encoding::Gb18030, bytes, at);
-        if (length == 4) {
-            result.encoding = Encoding::Gb18030;
-            return result;
-        }
-        at += length;
+    } else if (fourByte_) {
+        result.encoding = Encoding::Gb18030;
     }
     return result;
 }
 
+Detection detectEncoding(std::string_view bytes, std::string_view rawStart) {
+    EncodingSniffer sniffer(rawStart.empty() ? bytes.substr(0, 4) : rawStart);
+    sniffer.feed(bytes, true);
+    return sniffer.result();
+}
+
 Detection takeEncoding(std::string_view bytes, std::string_view rawStart,
                        std::optional<Encoding> forced) {
-    Detection detected = detectEncoding(bytes, rawStart);
+    return takeEncoding(detectEncoding(bytes, rawStart), forced);
+}
+
+Detection takeEncoding(Detection detected, std::optional<Encoding> forced) {
     if (!forced || detected.refused) {
         return detected;
     }

@@ -149,10 +149,34 @@ struct Detection {
 // UTF-32 big-endian mark starts with NULs); empty means `bytes` is the whole file.
 Detection detectEncoding(std::string_view bytes, std::string_view rawStart = {});
 
+// The same detection over a text given in pieces, for files read a piece at a time.
+// Every piece but the last must end right after a byte that ends every character in all
+// three encodings (endsEveryCharacter for gb18030: below 0x30, or 0x3A to 0x7F), so that
+// each piece can be looked at alone.
+class EncodingSniffer {
+  public:
+    explicit EncodingSniffer(std::string_view rawStart);
+    // `last`: no piece follows (saves a walk that can no longer change the answer).
+    void feed(std::string_view piece, bool last = false);
+    // True when no later piece can change the answer.
+    bool settled() const;
+    Detection result() const;
+
+  private:
+    std::string rawStart_;
+    bool first_ = true;
+    bool bom_ = false;
+    bool multiByte_ = false;
+    bool validUtf8_ = true;
+    bool fourByte_ = false;
+};
+
 // The detection when `forced` is empty, otherwise the forced encoding (a UTF-8 BOM is
 // still kept out of the search when the forced encoding is utf-8; a UTF-16 or UTF-32
 // mark is still refused).
 Detection takeEncoding(std::string_view bytes, std::string_view rawStart,
                        std::optional<Encoding> forced);
+// The same from a detection already made.
+Detection takeEncoding(Detection detected, std::optional<Encoding> forced);
 
 }  // namespace vorlane

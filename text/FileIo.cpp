@@ -191,39 +191,156 @@ std::string runDirectoryOverride;
 
 }  // namespace
 
-ReadResult readFileText(std::string_view path) {
-    ReadResult result;
+namespace {
+
+// Opens a regular file for reading; anything else is refused with `error` set and -1.
+// Looked at before it is opened: opening a device or a named pipe is not free of effects
+// (a writer waiting on the pipe would be let go), so they are never opened.
+int openRegular(std::string_view path, int& error, std::uint64_t& size) {
     const std::string name = zeroTerminated(path);
-    // Looked at before it is opened: opening a device or a named pipe is not free of
-    // effects (a writer waiting on the pipe would be let go), so they are never opened.
     struct stat info {};
     if (::stat(name.c_str(), &info) != 0) {
-        result.error = errno;
-        return result;
+        error = errno;
+        return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
-        return result;
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        return -1;
     }
     // It may have been swapped since: open without blocking and look again.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A socket or a device without its driver cannot be opened at all.
-        result.error = errno == ENXIO ? kNotRegularFile : errno;
-        return result;
+        error = errno == ENXIO ? kNotRegularFile : errno;
+        return -1;
     }
     if (::fstat(fd, &info) != 0) {
-        result.error = errno;
+        error = errno;
     } else if (!S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
     }
-    if (result.error != 0) {
+    if (error != 0) {
         ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
+
+}  // namespace
+
+ReadResult readFileText(std::string_view path) {
+    ReadResult result;
+    std::uint64_t size = 0;
+    const int fd = openRegular(path, result.error, size);
+    if (fd < 0) {
         return result;
     }
     readInto(fd, result);
     ::close(fd);
     return result;
+}
+
+PieceReader::PieceReader(std::string_view path) {
+    fd_ = openRegular(path, error_, size_);
+    if (fd_ >= 0) {
+        rewind();
+    }
+}
+
+PieceReader::~PieceReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool PieceReader::rewind() {
+    if (fd_ < 0) {
+        return false;
+    }
+    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+        error_ = errno;
+        return false;
+    }
+    start_ = end_ = 0;
+    atEnd_ = false;
+    head_.clear();
+    return true;
+}
+
+std::size_t PieceReader::breakAfter(std::size_t from, const PieceBreaks& breaks) const {
+    for (std::size_t at = from; at < end_; ++at) {
+        if (breaks[static_cast<unsigned char>(buffer_[at])]) {
+            return at + 1;
+        }
+    }
+    return 0;
+}
+
+// Reads until the unread bytes hold `want` bytes and a break after them, or the text
+// ends.
+bool PieceReader::fill(std::size_t want, const PieceBreaks& breaks) {
+    if (start_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    std::size_t scanned = 0;  // no break from `want` up to here
+    while (!atEnd_) {
+        if (end_ > want) {
+            if (breakAfter(std::max(want, scanned), breaks) != 0) {
+                return true;
+            }
+            scanned = end_;
+        }
+        if (end_ == buffer_.size()) {
+            buffer_.resize(std::max<std::size_t>(buffer_.size() * 2, want + (1u << 16)));
+        }
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = errno;
+            return false;
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            break;
+        }
+        if (head_.size() < 4) {
+            const std::size_t take = std::min<std::size_t>(4 - head_.size(), got);
+            head_.append(buffer_.data() + end_, take);
+        }
+        const void* nul = std::memchr(buffer_.data() + end_, '\0', static_cast<std::size_t>(got));
+        end_ += static_cast<std::size_t>(got);
+        if (nul != nullptr) {
+            end_ = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
+            atEnd_ = true;
+        }
+    }
+    return true;
+}
+
+bool PieceReader::next(std::string_view& piece, std::size_t want, const PieceBreaks& breaks) {
+    piece = {};
+    if (fd_ < 0) {
+        return false;
+    }
+    want = std::max<std::size_t>(want, 1);
+    std::size_t stop = end_ - start_ > want ? breakAfter(start_ + want, breaks) : 0;
+    if (stop == 0) {
+        if (!fill(want, breaks)) {
+            return false;
+        }
+        stop = end_ - start_ > want ? breakAfter(start_ + want, breaks) : 0;
+    }
+    if (stop == 0) {
+        stop = end_;  // the text ends first
+    }
+    piece = std::string_view(buffer_.data() + start_, stop - start_);
+    start_ = stop;
+    return true;
 }
 
 ReadResult readDescriptor(int fd) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,50 @@ struct WriteResult {
 // is refused without being read, so a pipe with nobody writing to it cannot hold the
 // caller. A file that does not fit in memory fails with ENOMEM.
 ReadResult readFileText(std::string_view path);
+// The bytes after which a piece of text may end (PieceReader::next).
+using PieceBreaks = std::array<bool, 256>;
+
+// A regular file read in pieces, for files too big to hold at once. The same refusals as
+// readFileText (checked when it is made), the same `head`, and the text ends at the first
+// NUL as there. Each piece ends right after one of the bytes the caller names, or where
+// the text ends: a text without such a byte after `want` bytes grows the piece to hold
+// it.
+class PieceReader {
+  public:
+    explicit PieceReader(std::string_view path);
+    ~PieceReader();
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // 0 when the file is open; otherwise why not (as ReadResult::error).
+    int error() const { return error_; }
+    // The file's size when it was opened.
+    std::uint64_t size() const { return size_; }
+    const std::string& head() const { return head_; }
+
+    // The next piece: at least `want` bytes where the text still has them, up to and
+    // including the first byte of `breaks` after them. Empty at the end of the text. Valid
+    // until the next call. False, with error() set, when a read fails; std::bad_alloc
+    // when a piece does not fit in memory.
+    bool next(std::string_view& piece, std::size_t want, const PieceBreaks& breaks);
+    // Back to the first byte, for another walk through the text.
+    bool rewind();
+
+  private:
+    bool fill(std::size_t want, const PieceBreaks& breaks);
+    // The end of the first break at or after `from` (an offset in buffer_), or 0.
+    std::size_t breakAfter(std::size_t from, const PieceBreaks& breaks) const;
+
+    int fd_ = -1;
+    int error_ = 0;
+    std::uint64_t size_ = 0;
+    std::string head_;
+    std::string buffer_;
+    std::size_t start_ = 0;  // the first byte not handed out yet
+    std::size_t end_ = 0;    // the end of the bytes read into buffer_
+    bool atEnd_ = false;     // end of file or a NUL: nothing more to read
+};
+
 // Reads an already open descriptor to its end, whatever it is (standard input may be a
 // pipe, a terminal or a file), with the same cut at a NUL and the same `head` as
 // readFileText. The descriptor stays open.

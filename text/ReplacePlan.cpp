@@ -21,6 +21,15 @@ bool standsAlone(Encoding encoding, const PairBytes& pair) {
            !hasHalfCharacters(encoding, pair.replacement);
 }
 
+// A pair that changes each piece of a text on its own (pieceBreaks), whatever bytes the
+// pieces end with.
+bool standsAloneInPieces(Encoding encoding, const PairBytes& pair) {
+    constexpr std::size_t kMostGrowth = 64;  // the growth bound's factor
+    return pair.replacement.size() <= kMostGrowth * pair.find.size() &&
+           !replacementCanCascade(pair.find, pair.replacement, encoding, false) &&
+           keepsBoundaries(encoding, pair.find, pair.replacement, false);
+}
+
 }  // namespace
 
 // The finds of a one-pass step by their first character: no two different finds of a
@@ -66,6 +75,8 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
     std::unordered_set<std::uint32_t> replacementCharacters;
     std::unordered_set<std::string> findTexts;
     bool emptyReplacement = false;
+    bool inPieces = true;
+    std::array<bool, 256> used{};
     std::size_t runStart = 0;
     auto closeRun = [&](std::size_t end) {
         if (end > runStart) {
@@ -81,6 +92,12 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
         const PairBytes& pair = pairs_[k];
         if (pair.find.empty()) {
             continue;  // does nothing, wherever it stands
+        }
+        inPieces = inPieces && standsAloneInPieces(encoding_, pair);
+        for (const std::string* bytes : {&pair.find, &pair.replacement}) {
+            for (const char c : *bytes) {
+                used[static_cast<unsigned char>(c)] = true;
+            }
         }
         if (!standsAlone(encoding_, pair)) {
             closeRun(k);
@@ -106,6 +123,9 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
         emptyReplacement = emptyReplacement || pair.replacement.empty();
     }
     closeRun(pairs_.size());
+    for (int byte = 1; inPieces && byte < 0x80; ++byte) {
+        pieceBreaks_[byte] = !used[byte] && endsEveryCharacter(encoding_, byte);
+    }
     std::sort(steps_.begin(), steps_.end(),
               [](const Step& a, const Step& b) { return a.first < b.first; });
     for (const Step& step : steps_) {

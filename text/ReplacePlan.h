@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,16 @@ class ReplacePlan {
     Encoding encoding() const { return encoding_; }
     const std::vector<PairBytes>& pairs() const { return pairs_; }
     const std::vector<Step>& steps() const { return steps_; }
+    // The bytes after which a text may be cut into pieces that the list changes each on
+    // its own, giving the bytes it gives the whole text, so a big file can be worked
+    // through a piece at a time; none when the list does not allow it. It does when every
+    // pair is one replace-all on boundaries in any text (it cannot cascade and keeps the
+    // boundaries around it) and no replacement is more than 64 times its find (so no pair
+    // can pass the growth bound, in a piece or in the whole text). The bytes are then those
+    // one-byte characters that end every character (endsEveryCharacter) and occur in no
+    // find and no replacement: no occurrence reaches across one, and every pair leaves
+    // them where they were.
+    const std::array<bool, 256>& pieceBreaks() const { return pieceBreaks_; }
 
     struct RunResult {
         ReplaceStatus status = ReplaceStatus::Done;
@@ -89,6 +100,7 @@ class ReplacePlan {
     Encoding encoding_;
     std::vector<PairBytes> pairs_;
     std::vector<Step> steps_;
+    std::array<bool, 256> pieceBreaks_{};
     std::vector<std::unique_ptr<Table>> tables_;  // one per step; null for single pairs
 };
 

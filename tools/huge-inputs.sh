@@ -15,21 +15,24 @@ if [ ! -x /usr/bin/time ]; then
 fi
 mkdir -p "$work"
 cd "$work"
-trap 'rm -f "$work"/*.txt' EXIT
+trap 'rm -f "$work"/*.txt "$work"/block*' EXIT
 
 # One MiB of GBK-like text (ASCII, 中, 文, lone lead bytes), repeated: lines.txt has a line
-# break every dozen bytes or so, oneline.txt none at all.
-head -c 30000000 /dev/urandom | LC_ALL=C tr -dc 'abxyz ,.\n\326\320\316\304' | head -c 1048576 >block \
+# break every dozen bytes or so, oneline.txt none at all. Each block ends with a byte that
+# ends every character and that no pair below uses (a line break, a space), so the plain
+# pairs give the file what they give one block, repeated.
+head -c 30000000 /dev/urandom | LC_ALL=C tr -dc 'abxyz ,.\n\326\320\316\304' | head -c 1048575 >block \
     || true  # head closes the pipe early on purpose
 LC_ALL=C tr -d '\n' <block >block-oneline
-head -c 60000 /dev/urandom | LC_ALL=C tr -dc 'abxyz ,.' | head -c 1000 >pad || true
-{ cat block-oneline pad | head -c 1048576 >block-oneline.full || true; } && mv block-oneline.full block-oneline
+printf '\n' >>block
+head -c 60000 /dev/urandom | LC_ALL=C tr -dc 'abxyz,.' | head -c 1000 >pad || true
+{ cat block-oneline pad | head -c 1048575 >block-oneline.full || true; } && mv block-oneline.full block-oneline
+printf ' ' >>block-oneline
 for name in lines oneline; do
     src=block
     [ $name = oneline ] && src=block-oneline
     for ((i = 0; i < mib; i++)); do cat "$src"; done >"$name.txt"
 done
-rm -f block block-oneline pad
 printf 'ba\tab\n\326\320\t\316\304\327\326\n' >pairs-cascade.txt  # ba->ab cascades; 中->文字
 printf '\326\320\t\316\304\nxyz\tXY\n' >pairs-plain.txt  # 中->文: no cascade, one replace-all
 
@@ -52,8 +55,11 @@ for name in lines oneline; do
     size=$(stat -c %s "$name.txt")
     measure "replace (cascading pairs) $name" "[ -s $name.txt.bak.txt ]" -- \
         "$cli" replace --pairs pairs-cascade.txt "$name.txt"
+    src=block
+    [ $name = oneline ] && src=block-oneline
+    "$cli" replace --pairs pairs-plain.txt "$src"
     measure "replace (plain pairs) $name" \
-        "LC_ALL=C sed -e 's/\xd6\xd0/\xce\xc4/g' -e 's/xyz/XY/g' $name.txt | cmp -s - $name.txt.bak.txt" -- \
+        "for ((i = 0; i < $mib; i++)); do cat $src.bak.txt; done | cmp -s - $name.txt.bak.txt" -- \
         "$cli" replace --pairs pairs-plain.txt "$name.txt"
     rm -f "$name.txt.bak.txt"
     measure "scramble $name" "[ \$(stat -c %s s.txt) -gt $((2 * size)) ]" -- \
@@ -68,6 +74,7 @@ for name in lines oneline; do
         bash -c "'$cli' front -x 7a7a7a7a7a < $name.txt > e.txt"
     rm -f e.txt
 done
+rm -f block block-oneline block.bak.txt block-oneline.bak.txt pad
 measure "merge lines + oneline" "cat lines.txt oneline.txt | cmp -s - merged.txt" -- \
     "$cli" merge -o merged.txt lines.txt oneline.txt
 rm -f merged.txt time.log
