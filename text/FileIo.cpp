@@ -224,6 +224,7 @@ int openRegular(std::string_view path, int& error, std::uint64_t& size) {
         return -1;
     }
     size = static_cast<std::uint64_t>(info.st_size);
+    observe("read", name);
     return fd;
 }
 

@@ -138,9 +138,11 @@ void overrideRunDirectory(std::string path);
 
 namespace detail {
 
-// A test's view of the whole-file writes: called after each step that makes them
-// durable, with "fsync-file" (the target's path), "link" and "rename" (the name made),
-// and "fsync-dir" (the folder). Nothing is called, and nothing costs, while unset.
+// A test's view of the file operations: called after each step that makes a whole-file
+// write durable, with "fsync-file" (the target's path), "link" and "rename" (the name
+// made), and "fsync-dir" (the folder); and with "read" once a file is open for reading,
+// before its first byte is read (a test may hold the reader there, as a hung network
+// mount would). Nothing is called, and nothing costs, while unset.
 using FileOpObserver = void (*)(const char* op, const std::string& path);
 void observeFileOps(FileOpObserver observer);
 // Tests turn O_TMPFILE off to take the path of file systems that refuse it.
