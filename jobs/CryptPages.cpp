@@ -2,6 +2,14 @@
 
 #include <QRadioButton>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
@@ -38,7 +46,84 @@ CryptPages::Outcome unscramble(std::string_view scrambled) {
 constexpr int kListedProblems = 20;
 constexpr int kPositionSlot = 0;
 
+std::atomic<bool> runDirectoryReadOnly{false};
+
+// True when the folder exists and this user may not make files in it. A folder that is
+// not there at all is left to the write, which reports it.
+bool refusesWrites(const std::string& folder) {
+    if (runDirectoryReadOnly.load()) {
+        return true;
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return false;
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+// $XDG_DATA_HOME when it is an absolute path (a relative one does not count), else
+// ~/.local/share; empty when the user has no home.
+std::string dataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return xdg;
+    }
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] == '/') {
+        home = variable;
+    } else if (const passwd* user = ::getpwuid(::geteuid());
+               user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+        home = user->pw_dir;
+    }
+    return home.empty() ? std::string() : home + "/.local/share";
+}
+
+// Makes the missing folders of an absolute path, each readable by its user only: 0 or
+// the error.
+int makePrivateFolders(const std::string& path) {
+    for (std::size_t end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/') {
+            continue;
+        }
+        const std::string part = path.substr(0, end);
+        struct stat info {};
+        if (::stat(part.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                return ENOTDIR;
+            }
+            continue;
+        }
+        if (errno != ENOENT || (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+SingleModeFolder singleModeFolder() {
+    const std::string run = runDirectory();
+    if (!refusesWrites(run)) {
+        return {run, true, 0};
+    }
+    const std::string base = dataHome();
+    if (base.empty()) {
+        return {"~/.local/share/Vorlane", false, ENOENT};
+    }
+    std::string folder = base;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    folder += "/Vorlane";
+    const int error = makePrivateFolders(folder);
+    return {folder, false, error};
+}
+
+namespace detail {
+void treatRunDirectoryAsReadOnly(bool readOnly) {
+    runDirectoryReadOnly.store(readOnly);
+}
+}  // namespace detail
 
 CryptPages::CryptPages(QWidget* window)
     : QObject(window),
@@ -251,20 +336,21 @@ void CryptPages::finishMulti(Page& page) {
 }
 
 void CryptPages::runSingle(const Page& page) {
-    const std::string output = runDirectoryFile(page.outputName);
     const Outcome result = page.transform(page.text->encodedText());
     if (result.notScrambled) {
         dialogs().message(utf8(kNotScrambledMessage));
         return;
     }
+    const SingleModeFolder folder = singleModeFolder();
+    const std::string output = folder.runDirectory ? runDirectoryFile(page.outputName)
+                                                   : folder.path + "/" + page.outputName;
     if (result.mismatch) {
         notifyUser(kPassMismatchMessage);
     }
-    const WriteResult written = writeFileBytes(output, result.text);
+    const WriteResult written =
+        folder.error != 0 ? WriteResult{false, folder.error} : writeFileBytes(output, result.text);
     if (!written.ok) {
-        dialogs().message(writeFailureMessage(output, written.error) +
-                          QStringLiteral("\n\n结果固定保存在程序所在的文件夹；"
-                                         "请把程序放在自己可以写入的文件夹里运行。"));
+        dialogs().message(writeFailureMessage(output, written.error));
         return;
     }
     dialogs().message(utf8(page.savedMessage) + pathToQString(output));

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,23 @@ class ListBox;
 class ProgressBar;
 class ProgressRelay;
 class WindowQueue;
+
+// Where single-mode results go: the run directory unless this user may not write there
+// (the portable layout), otherwise the user's data folder ($XDG_DATA_HOME/Vorlane, else
+// ~/.local/share/Vorlane, made private to the user when missing), which is what an
+// installed copy uses.
+struct SingleModeFolder {
+    std::string path;
+    bool runDirectory = true;
+    int error = 0;  // the data folder could not be made
+};
+SingleModeFolder singleModeFolder();
+
+namespace detail {
+// Tests: the run directory counts as one this user cannot write (a test run as root can
+// write anywhere that is not mounted read-only).
+void treatRunDirectoryAsReadOnly(bool readOnly);
+}  // namespace detail
 
 // The encrypt and decrypt pages: scramble or unscramble the edit box's text into a fixed
 // file in the run directory (single mode), or every listed file into its path +

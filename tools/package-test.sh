@@ -7,9 +7,10 @@
 #   3. run: installs the .deb into this machine without recommended packages, runs
 #      vorlane-cli, and the window under Xvfb for a few seconds: as root; as an ordinary
 #      user (nobody) for whom the program's folder is read-only, where the window must
-#      start unskinned and the encrypt page must refuse to claim a write it could not do;
-#      and from a folder of that user's own (the portable layout), where the program
-#      writes the same skin library that the package ships and saves its output;
+#      still be skinned (from the skin file in /usr/share/vorlane) and the encrypt page
+#      must save into that user's data folder (~/.local/share/Vorlane); and from a folder
+#      of that user's own (the portable layout), where the program writes the same skin
+#      library that the package ships and saves its output beside itself;
 #   4. removes the package again (unless --keep) and checks that nothing is left behind.
 # With --fresh it also installs the .deb into a new minimal Debian 12 tree (debootstrap,
 # from the machine's own Debian archive) and runs it there: the declared dependencies
@@ -93,7 +94,7 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 icon_sizes=(16 32 48 64 128 256)
 expected=(
-    usr/bin/vorlane usr/bin/vorlane-cli usr/bin/pifu.dll
+    usr/bin/vorlane usr/bin/vorlane-cli usr/bin/pifu.dll usr/share/vorlane/skinh.she
     usr/share/applications/vorlane.desktop
     usr/share/metainfo/org.vorlane.vorlane.metainfo.xml
     usr/share/doc/vorlane/README.md
@@ -104,6 +105,8 @@ done
 for file in "${expected[@]}"; do
     check "installs /$file" test -s "$stage/$file"
 done
+check "installs the skin file the program carries" \
+    cmp "$stage/usr/share/vorlane/skinh.she" "$here/assets/skin/vorlane.she"
 check "installs the two programs executable" test -x "$stage/usr/bin/vorlane" -a \
     -x "$stage/usr/bin/vorlane-cli"
 # Every picture the guide shows travels with it.
@@ -262,47 +265,74 @@ press_encrypt_start() {
 }
 # The windows the program shows: its main window plus any message box.
 shown_windows() { xdotool search --onlyvisible --classname vorlane 2>/dev/null | wc -l; }
+# The skin is in force when the window's free background (the end of the menu bar, the
+# strip below the tab frame) has the colour the skin file gives QMainWindow; the
+# toolkit's own look is a lighter grey there.
+skin_colour=$(sed -n '/^QMainWindow {/,/}/s/.*background: *#\([0-9a-fA-F]\{6\}\);.*/\1/p' \
+    "$here/assets/skin/vorlane.she" | tr a-f A-F)
+skinned() {
+    local shot=$out/$1-window.png point colour
+    import -window "$window_id" "$shot"
+    for point in 400,8 300,262; do
+        colour=$(convert "$shot" -format "%[hex:p{$point}]" info:)
+        echo "pixel $point: $colour (skin: $skin_colour)"
+        [ "$colour" = "$skin_colour" ] || return 1
+    done
+}
 
 # As root: starts, skins itself, removes its skin file again, leaves the package intact.
 check "the window shows as root" run_window root root /usr/bin/vorlane
 check "the window keeps running as root" stays_up
+check "the window is skinned as root" skinned root
 import -window root "$out/root.png"
 stop_window
 check "a run as root leaves no skinh.she in /usr/bin" test ! -e /usr/bin/skinh.she
 check "dpkg --verify vorlane after a run as root" dpkg --verify vorlane
 
-# As nobody from /usr/bin: it cannot write beside itself.
+# As nobody from /usr/bin: it cannot write beside itself. The skin comes from the file
+# the package installs, and single-mode results go to the user's data folder (the
+# message naming it is checked by the window's own tests: a message box's text cannot
+# be read from outside here).
+data_folder=$nobody_home/.local/share/Vorlane
 check "the window shows for a user who cannot write /usr/bin" run_window unwritable nobody /usr/bin/vorlane
 check "the window keeps running for that user" stays_up
+check "the window is skinned for that user (the installed skin file)" skinned unwritable
 press_encrypt_start
 import -window root "$out/unwritable-encrypt.png"
-check "single-mode encrypt in a read-only folder reports (a message box shows)" \
-    test "$(shown_windows)" -eq 2
-check "single-mode encrypt in a read-only folder writes nothing" test ! -e /usr/bin/加密.txt
-check "the window carries on after the failed write" kill -0 "$window_pid"
+check "single-mode encrypt for that user shows its message" test "$(shown_windows)" -eq 2
+check "single-mode encrypt saves 加密.txt in ~/.local/share/Vorlane" \
+    test "$(stat -c %s "$data_folder/加密.txt")" -eq 120  # the empty box, scrambled
+check "the data folder is made for that user alone" \
+    test "$(stat -c '%U %a' "$data_folder" "$nobody_home/.local/share")" = "nobody 700
+nobody 700"
+check "single-mode encrypt for that user writes nothing in /usr/bin" test ! -e /usr/bin/加密.txt
+check "the window carries on after the save" kill -0 "$window_pid"
 stop_window
 
 # As nobody from a folder of their own: the portable layout.
+rm -f "$data_folder/加密.txt"
 cp /usr/bin/vorlane "$nobody_home/portable/vorlane"
 chown nobody:nogroup "$nobody_home/portable/vorlane"
 check "the window shows from the user's own folder" \
     run_window portable nobody "$nobody_home/portable/vorlane"
 check "the window keeps running from the user's own folder" stays_up
+check "the window is skinned from the user's own folder" skinned portable
 check "it writes the same skin library that the package ships" \
     cmp "$nobody_home/portable/pifu.dll" /usr/bin/pifu.dll
 press_encrypt_start
 import -window root "$out/portable-encrypt.png"
 check "single-mode encrypt saves 加密.txt beside the program" \
     test -s "$nobody_home/portable/加密.txt"
+check "... and not in the data folder" test ! -e "$data_folder/加密.txt"
 stop_window
 
 # ---------------------------------------------------------------- 4. remove -----------
 if [ $keep = no ]; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vorlane >"$work/apt.log" 2>&1 ||
         { cat "$work/apt.log"; fail "apt-get purges vorlane"; }
-    check "purging leaves nothing of Vorlane in /usr/bin" bash -c \
-        '! ls /usr/bin/vorlane /usr/bin/vorlane-cli /usr/bin/pifu.dll /usr/bin/skinh.she \
-            /usr/bin/加密.txt /usr/bin/解密.txt 2>/dev/null | grep .'
+    check "purging leaves nothing of Vorlane in /usr/bin or /usr/share/vorlane" bash -c \
+        '! ls -d /usr/bin/vorlane /usr/bin/vorlane-cli /usr/bin/pifu.dll /usr/bin/skinh.she \
+            /usr/bin/加密.txt /usr/bin/解密.txt /usr/share/vorlane 2>/dev/null | grep .'
 fi
 
 # ---------------------------------------------------------------- fresh machine -------

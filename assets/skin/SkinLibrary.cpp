@@ -1,6 +1,9 @@
 // The window skin library. The program writes it next to itself as "pifu.dll" and loads
 // it at start-up; SkinH_Attach then reads the skin file "skinh.she" from the folder the
-// library was loaded from and gives the running application that look.
+// library was loaded from and gives the running application that look. An installed
+// program's folder (<prefix>/bin) cannot take the skin file for a user who may not write
+// there; the package installs the same file as <prefix>/share/vorlane/skinh.she, which is
+// read when the library's own folder holds no skin file.
 //
 // Skin file: the four bytes ".SHE", then a UTF-8 Qt style sheet.
 #include <dlfcn.h>
@@ -65,8 +68,13 @@ int SkinH_Attach() {
     if (folder.empty()) {
         return 0;
     }
+    const std::size_t slash = folder.rfind('/');
+    const std::string prefix =
+        slash == std::string::npos || slash == 0 ? std::string() : folder.substr(0, slash);
+    const std::string beside = folder + (folder == "/" ? "" : "/") + "skinh.she";
+    const std::string installed = prefix + "/share/vorlane/skinh.she";
     std::string styleSheet;
-    if (!readSkin(folder + (folder == "/" ? "" : "/") + "skinh.she", styleSheet)) {
+    if (!readSkin(beside, styleSheet) && !readSkin(installed, styleSheet)) {
         return 0;
     }
     app->setStyleSheet(

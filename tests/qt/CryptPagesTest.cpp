@@ -15,6 +15,37 @@
 
 using namespace vorlane;
 
+namespace {
+
+// Sets an environment variable (a null value unsets it) until the end of the scope.
+class EnvironmentGuard {
+  public:
+    EnvironmentGuard(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~EnvironmentGuard() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
 class CryptPagesTest : public QObject {
     Q_OBJECT
 
@@ -34,7 +65,10 @@ class CryptPagesTest : public QObject {
         dir_ = std::make_unique<QTemporaryDir>();
         overrideRunDirectory(dir_->path().toStdString());
     }
-    void cleanup() { overrideRunDirectory(""); }
+    void cleanup() {
+        overrideRunDirectory("");
+        detail::treatRunDirectoryAsReadOnly(false);
+    }
 
     void multiDecryptNeverOverwritesAListedFileNotReadYet() {
         writeBytes(path("a.txt"), "plain");
@@ -268,6 +302,70 @@ class CryptPagesTest : public QObject {
         QCOMPARE(readBytes(path("plain.txt.bak.txt")), std::string("older"));
         QVERIFY(!QFile::exists(QString::fromStdString(path("missing.txt.bak.txt"))));
         QCOMPARE(readBytes(path("3.txt.bak.txt")), std::string("third"));
+    }
+
+    // A run directory this user may not write (an installed copy's) sends single-mode
+    // results to the user's data folder, made private to the user where missing; the
+    // message names the whole path. The run directory gets nothing.
+    void singleModeWritesIntoTheDataFolderOfAnInstalledCopy_data() {
+        QTest::addColumn<QString>("dataHome");  // XDG_DATA_HOME; "-" for unset
+        QTest::addColumn<QString>("folder");    // where the results go, below the test folder
+        QTest::addColumn<QStringList>("made");  // the folders made there, all 0700
+        const QStringList underHome = {"home/.local", "home/.local/share",
+                                       "home/.local/share/Vorlane"};
+        QTest::newRow("XDG_DATA_HOME")
+            << "@/xdg/data"
+            << "xdg/data/Vorlane" << QStringList{"xdg", "xdg/data", "xdg/data/Vorlane"};
+        QTest::newRow("no XDG_DATA_HOME") << "-"
+                                          << "home/.local/share/Vorlane" << underHome;
+        QTest::newRow("relative XDG_DATA_HOME counts for nothing")
+            << "xdg/data"
+            << "home/.local/share/Vorlane" << underHome;
+        QTest::newRow("empty XDG_DATA_HOME") << ""
+                                             << "home/.local/share/Vorlane" << underHome;
+    }
+    void singleModeWritesIntoTheDataFolderOfAnInstalledCopy() {
+        QFETCH(QString, dataHome);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, made);
+        const QString root = dir_->path();
+        EnvironmentGuard home("HOME", root + "/home");
+        EnvironmentGuard xdg("XDG_DATA_HOME",
+                             dataHome == "-" ? QString() : QString(dataHome).replace("@", root));
+        QVERIFY(QDir().mkpath(root + "/home") && QDir().mkpath(root + "/bin"));
+        overrideRunDirectory(path("bin"));
+        detail::treatRunDirectoryAsReadOnly(true);
+
+        WindowFixture w;
+        w.find<TextBox>("编辑框8")->setEncodedText(Text("\xC4\xE3\xBA\xC3 world"));
+        w.click("按钮18");
+        const std::string encrypted = path(folder.toStdString() + "/加密.txt");
+        QCOMPARE(w.dialogs.messages().last(),
+                 "已经加密并保存在:" + QString::fromStdString(encrypted));
+        for (const QString& madeHere : made) {
+            struct stat info {};
+            QVERIFY(::stat(QFile::encodeName(root + "/" + madeHere).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        }
+
+        w.find<TextBox>("编辑框9")->setEncodedText(Text(readBytes(encrypted)));
+        w.click("按钮23");
+        const std::string decrypted = path(folder.toStdString() + "/解密.txt");
+        QCOMPARE(w.dialogs.messages().last(),
+                 "已经解密并保存在:" + QString::fromStdString(decrypted));
+        QCOMPARE(readBytes(decrypted), std::string("\xC4\xE3\xBA\xC3 world"));
+        QVERIFY(QDir(root + "/bin")
+                    .entryList(QDir::Files | QDir::NoDotAndDotDot)
+                    .filter(QStringLiteral(".txt"))
+                    .isEmpty());
+
+        // A data folder that cannot be made is a failed write, not "saved".
+        writeBytes(path("file"), "");
+        EnvironmentGuard blocked("XDG_DATA_HOME", root + "/file/data");
+        w.click("按钮18");
+        QVERIFY2(w.dialogs.messages().last().startsWith(QStringLiteral("无法写入文件：") + root +
+                                                        "/file/data/Vorlane/加密.txt"),
+                 qPrintable(w.dialogs.messages().last()));
     }
 };
 

@@ -196,8 +196,8 @@ class FileFaultTest : public QObject {
         QVERIFY(leftovers(disk.path()).isEmpty());
     }
 
-    // The single mode writes into the run directory: read-only or full, it says so and
-    // keeps what was there.
+    // The single mode writes into the run directory: full, it says so and keeps what was
+    // there.
     void cryptIntoARunDirectoryThatCannotTakeIt() {
         SmallDisk disk(64);
         if (!disk.mounted()) {
@@ -214,11 +214,14 @@ class FileFaultTest : public QObject {
         QVERIFY(message.contains(QStringLiteral("磁盘空间不足")));
         QCOMPARE(readBytes(disk.file("加密.txt")), std::string("older"));
 
+        // Read-only, it is an installed copy's folder: the result goes to the data folder.
         QVERIFY(disk.makeReadOnly());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_->path()));
         w.find<TextBox>("编辑框8")->setEncodedText(Text("short"));
         w.click("按钮18");
+        qunsetenv("XDG_DATA_HOME");
         message = w.dialogs.messages().last();
-        QVERIFY2(message.contains(QStringLiteral("磁盘是只读的")), qPrintable(message));
+        QCOMPARE(message, "已经加密并保存在:" + QString::fromStdString(path("Vorlane/加密.txt")));
         QCOMPARE(readBytes(disk.file("加密.txt")), std::string("older"));
         QVERIFY(leftovers(disk.path()).isEmpty());
     }

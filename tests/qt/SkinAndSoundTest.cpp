@@ -24,9 +24,11 @@
 #include "app/StartupSound.h"
 #include "app/WindowLayout.h"
 #include "assets/EmbeddedAssets.h"
+#include "tests/faults/SmallDisk.h"
 #include "text/FileIo.h"
 
 using namespace vorlane;
+using faults::SmallDisk;
 
 namespace {
 
@@ -260,6 +262,66 @@ class SkinAndSoundTest : public QObject {
         QVERIFY(readBytes(library()) == foreign);
         QVERIFY(!exists(skinFile()));
         QCOMPARE(qApp->styleSheet(), skinned ? ourStyleSheet() : QString());
+    }
+
+    // An installed copy: the library in <prefix>/bin, its skin file as the package puts
+    // it in <prefix>/share/vorlane. A skin file beside the library comes first; without
+    // a usable one there, the installed one applies.
+    void installedSkinFileAppliesWithoutOneBesideTheLibrary_data() {
+        QTest::addColumn<std::string>("beside");     // "" for no file
+        QTest::addColumn<std::string>("installed");  // "" for no file
+        QTest::addColumn<QString>("applied");
+        const std::string ours(assets::skinFile());
+        const std::string other = ".SHE QWidget { color: #123456; }";
+        QTest::newRow("none beside") << std::string() << ours << ourStyleSheet();
+        QTest::newRow("no skin file beside")
+            << std::string("not a skin") << ours << ourStyleSheet();
+        QTest::newRow("one beside comes first")
+            << other << ours << QStringLiteral(" QWidget { color: #123456; }");
+        QTest::newRow("none anywhere") << std::string() << std::string() << QString();
+    }
+    void installedSkinFileAppliesWithoutOneBesideTheLibrary() {
+        QFETCH(std::string, beside);
+        QFETCH(std::string, installed);
+        QFETCH(QString, applied);
+        const std::string bin = runDir_ + "/usr/bin";
+        const std::string share = runDir_ + "/usr/share/vorlane";
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(share);
+        writeBytes(bin + "/pifu.dll", std::string(assets::skinLibrary()));
+        if (!beside.empty()) {
+            writeBytes(bin + "/skinh.she", beside);
+        }
+        if (!installed.empty()) {
+            writeBytes(share + "/skinh.she", installed);
+        }
+
+        void* library = ::dlopen((bin + "/pifu.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(library != nullptr, ::dlerror());
+        auto attach = reinterpret_cast<int (*)()>(::dlsym(library, "SkinH_Attach"));
+        QVERIFY(attach != nullptr);
+        QCOMPARE(attach(), applied.isEmpty() ? 0 : 1);
+        QCOMPARE(qApp->styleSheet(), applied);
+    }
+
+    // The same through applySkin, in a program folder that nobody can write, root
+    // included: the library is there, the skin file cannot be, the installed one applies.
+    void readOnlyProgramFolderTakesTheInstalledSkin() {
+        SmallDisk disk(1024);
+        if (!disk.mounted()) {
+            QSKIP(disk.whyNot().c_str());
+        }
+        std::filesystem::create_directories(disk.file("usr/bin"));
+        std::filesystem::create_directories(disk.file("usr/share/vorlane"));
+        writeBytes(disk.file("usr/bin/pifu.dll"), std::string(assets::skinLibrary()));
+        writeBytes(disk.file("usr/share/vorlane/skinh.she"), std::string(assets::skinFile()));
+        QVERIFY(disk.makeReadOnly());
+        overrideRunDirectory(disk.file("usr/bin"));
+
+        applySkin();
+
+        QCOMPARE(qApp->styleSheet(), ourStyleSheet());
+        QVERIFY(!exists(disk.file("usr/bin/skinh.she")));
     }
 
     void missingRunDirectoryChangesNothing() {
