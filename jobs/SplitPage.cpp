@@ -1,10 +1,12 @@
 #include "SplitPage.h"
 
+#include <QAction>
 #include <QRadioButton>
 
 #include <climits>
 #include <new>
 
+#include "SaveName.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -25,7 +27,12 @@ SplitPage::SplitPage(QWidget* window)
       nonChinese_(control<QRadioButton>(window, "单选框2")),
       front_(control<QRadioButton>(window, "单选框3")),
       bar_(control<ProgressBar>(window, "进度条3")),
-      choice_(encodingChoiceOf(window)) {}
+      choice_(encodingChoiceOf(window)) {
+    auto* saveAs = new QAction(QStringLiteral("另存为"), output_);
+    saveAs->setObjectName(QStringLiteral("另存为"));
+    output_->addAction(saveAs);
+    connect(saveAs, &QAction::triggered, this, &SplitPage::saveSplitResult);
+}
 
 void SplitPage::chooseSplitFile() {
     const std::string path = askFilePath(FileDialogKind::Open, kTxtFilter);
@@ -37,6 +44,7 @@ void SplitPage::chooseSplitFile() {
     ReadResult input = readFileText(path);
     if (!input.ok) {
         source_ = Text();
+        sourceMark_.clear();
         dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
                               .arg(pathToQString(path), utf8(describeFileError(input.error))));
         return;
@@ -44,12 +52,14 @@ void SplitPage::chooseSplitFile() {
     const Detection taken = takeEncoding(input.text, input.head, choice_->forced());
     if (taken.refused) {
         source_ = Text();
+        sourceMark_.clear();
         dialogs().message(
             QStringLiteral("无法分割：%1\n%2").arg(pathToQString(path), utf8(taken.problem)));
         return;
     }
     // Cut by the file's own characters; a byte-order mark is no part of the text.
     sourceEncoding_ = taken.encoding;
+    sourceMark_ = input.text.view().substr(0, taken.bomLength);
     source_ = taken.bomLength == 0 ? std::move(input.text)
                                    : Text(input.text.view().substr(taken.bomLength));
 }
@@ -68,6 +78,7 @@ void SplitPage::split() {
     bar_->setPosition(0);
     output_->clearText();
     output_->setEncoding(sourceEncoding_);
+    resultMark_ = sourceMark_;
     if (nonChinese_->isChecked()) {
         // Shown in one go rather than one character at a time: the end state is the same
         // (every kept character, the bar at its maximum) and a long text takes a second,
@@ -88,6 +99,17 @@ void SplitPage::split() {
         }
         output_->setEncodedText(frontOfDelimiter(source_, delimiter.bytes, sourceEncoding_));
     }
+}
+
+void SplitPage::saveSplitResult() {
+    const std::string name = askFilePath(FileDialogKind::Save, kTxtFilter);
+    if (name.empty()) {
+        return;
+    }
+    // A UTF-8 source's byte-order mark goes in front again, as the batch replace keeps it
+    // in its outputs: the saved file is taken in the same encoding as its source.
+    const Text result = output_->encodedText();
+    saveWithTxtName(name, resultMark_ + std::string(result.view()));
 }
 
 void SplitPage::showSplitHelp() {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <string>
+
 #include "text/Encoding.h"
 #include "text/Text.h"
 
@@ -24,6 +26,9 @@ class SplitPage : public QObject {
     void chooseSplitFile();
     void runSplit();
     void showSplitHelp();
+    // 另存为 of the output box's context menu: the result, in its encoding, under a name
+    // chosen in the save dialog.
+    void saveSplitResult();
 
     const Text& splitSourceText() const { return source_; }
     void releaseSplitSourceText() { source_ = Text(); }
@@ -39,6 +44,8 @@ class SplitPage : public QObject {
     EncodingChoice* choice_;
     Text source_;  // without a byte-order mark
     Encoding sourceEncoding_ = Encoding::Gbk;
+    std::string sourceMark_;  // the source's byte-order mark, if any
+    std::string resultMark_;  // the mark of the source the output box was made from
 };
 
 }  // namespace vorlane

@@ -1,5 +1,6 @@
 // The merge job on a real worker thread, and the split page, on real files.
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -155,6 +156,108 @@ class MergeAndSplitTest : public QObject {
                  QStringLiteral(
                      "文本分割采用两种方式！ 一种是提取非汉字！ 另一种是采用取某个字段的前段。"));
         QCOMPARE(w.find<QLabel>("标签8")->text(), QStringLiteral("100%"));
+    }
+
+    // 另存为 of the result box's context menu writes the result in the file's encoding; a
+    // UTF-8 file's byte-order mark goes in front again.
+    void splitResultSavedAs_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("delimiter");  // empty: 取非汉字
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("gbk, the part before ###")
+            << QByteArray("\xB5\xDA\xD2\xBB\xD5\xC2###\xB5\xDA\xB6\xFE\xD5\xC2") << "###"
+            << QByteArray("\xB5\xDA\xD2\xBB\xD5\xC2");
+        QTest::newRow("utf-8 with a mark, the part before 第二")
+            << QByteArray(
+                   "\xEF\xBB\xBF\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0"
+                   "\xE7\xAC\xAC\xE4\xBA\x8C\xE7\xAB\xA0")
+            << QStringLiteral("第二")
+            << QByteArray("\xEF\xBB\xBF\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0");
+        QTest::newRow("utf-8, one-byte characters")
+            << QByteArray("Hello\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C!\r\n") << QString()
+            << QByteArray("Hello!\r\n");
+        QTest::newRow("gb18030, a four-byte character")
+            << QByteArray("\x81\x30\x81\x30\xD6\xD0###c") << "###"
+            << QByteArray("\x81\x30\x81\x30\xD6\xD0");
+    }
+    void splitResultSavedAs() {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, delimiter);
+        QFETCH(QByteArray, saved);
+        writeBytes(path("s.txt"), source.toStdString());
+        WindowFixture w;
+        w.dialogs.filePaths.push_back(path("s.txt"));
+        w.click("按钮10");
+        if (delimiter.isEmpty()) {
+            w.find<QRadioButton>("单选框2")->click();
+        } else {
+            w.find<QRadioButton>("单选框3")->click();
+            w.dialogs.inputs.push_back(delimiter);
+        }
+        w.click("按钮11");
+        QAction* saveAs = saveAsItem(w);
+        QVERIFY(saveAs != nullptr);
+        w.dialogs.filePaths.push_back(path("result"));
+        saveAs->trigger();
+        QCOMPARE(w.dialogs.calls.last(), QStringLiteral("save:txt|*.txt"));
+        QCOMPARE(readBytes(path("result.txt")), saved.toStdString());
+        QVERIFY(w.dialogs.messages().isEmpty());
+    }
+
+    // A long result is saved whole while it is still going on screen; an edited one as
+    // edited; a cancel writes nothing; a failed write says so.
+    void splitResultSavedWholeEditedOrNotAtAll() {
+        std::string source;
+        std::string kept;
+        while (source.size() < (3u << 20)) {
+            source += "ab\xD6\xD0\xCE\xC4 c\r\n";
+            kept += "ab c\r\n";
+        }
+        writeBytes(path("big.txt"), source);
+        writeBytes(path("small.txt"), "ab###c");
+        WindowFixture w;
+        auto* box = w.find<TextBox>("编辑框7");
+        w.dialogs.filePaths.push_back(path("big.txt"));
+        w.click("按钮10");
+        w.find<QRadioButton>("单选框2")->click();
+        w.click("按钮11");
+        QVERIFY(box->loading());
+        w.dialogs.filePaths.push_back(path("whole.txt"));
+        saveAsItem(w)->trigger();
+        QVERIFY(readBytes(path("whole.txt")) == kept);
+
+        saveAsItem(w)->trigger();  // cancelled
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 3);
+
+        w.dialogs.filePaths.push_back(path("small.txt"));
+        w.click("按钮10");
+        w.find<QRadioButton>("单选框3")->click();
+        w.dialogs.inputs.push_back(QStringLiteral("###"));
+        w.click("按钮11");
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText(QStringLiteral("中"));
+        w.dialogs.filePaths.push_back(path("edited.txt"));
+        saveAsItem(w)->trigger();
+        QCOMPARE(readBytes(path("edited.txt")), std::string("ab\xD6\xD0"));
+        QVERIFY(w.dialogs.messages().isEmpty());
+
+        w.dialogs.filePaths.push_back(path("no such folder/out.txt"));
+        saveAsItem(w)->trigger();
+        QCOMPARE(w.dialogs.messages().size(), 1);
+        QVERIFY(w.dialogs.messages()[0].startsWith(QStringLiteral("无法写入文件：")));
+        QVERIFY(w.dialogs.messages()[0].contains(QStringLiteral("no such folder/out.txt")));
+    }
+
+  private:
+    // The 另存为 item of the result box's context menu, as the menu offers it.
+    static QAction* saveAsItem(WindowFixture& w) {
+        const std::unique_ptr<QMenu> menu(w.find<TextBox>("编辑框7")->createContextMenu());
+        for (QAction* item : menu->actions()) {
+            if (item->text() == QStringLiteral("另存为")) {
+                return item;  // owned by the box, not the menu
+            }
+        }
+        return nullptr;
     }
 };
 
