@@ -22,6 +22,7 @@ void agrees(const ReplaceResult& got, const reference::LiteralResult& expected,
     check(got.status != ReplaceStatus::Stopped);
     check((got.status == ReplaceStatus::TooLarge) == expected.tooLarge);
     check(got.text.bytes() == expected.text);
+    check(expected.tooLarge || got.replacements == expected.replacements);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReplacePlan::ApplyResult got = plan.apply(text, {}, {}, bound);
 
     std::string expected = text;
+    std::uint64_t replacements = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const ReplaceResult result =
             progressiveReplace(expected, Text(pairs[k].find), Text(pairs[k].replacement),
@@ -44,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         expected = result.text.bytes();
+        replacements += result.replacements;
     }
-    check(got.status == ReplaceStatus::Done && got.text.bytes() == expected);
+    check(got.status == ReplaceStatus::Done && got.text.bytes() == expected &&
+          got.replacements == replacements);
 
     // Where the plan names piece breaks, the text cut after any of them (here: every
     // one) and each piece applied alone gives the same bytes.

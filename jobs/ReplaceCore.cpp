@@ -65,18 +65,18 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                                   const std::function<std::string()>& outputPath,
                                   const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                                   const std::function<void(int counter, int count)>& beforePair,
-                                  Text* workText, std::optional<Encoding> encoding);
+                                  Text* workText, std::optional<Encoding> encoding, bool dryRun);
 }  // namespace
 
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
                               const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
-                              Text* workText, std::optional<Encoding> encoding) {
+                              Text* workText, std::optional<Encoding> encoding, bool dryRun) {
     // A file too big for the memory there is fails alone; the run goes on.
     try {
         return replaceFileOnce(inputPath, outputPath, pairs, checkpoint, beforePair, workText,
-                               encoding);
+                               encoding, dryRun);
     } catch (const std::bad_alloc&) {
         if (workText != nullptr) {
             *workText = Text();
@@ -135,8 +135,8 @@ const PieceBreaks& sniffBreaks() {
 std::optional<FileReplaceResult> replaceInPieces(
     PieceReader& reader, const std::function<std::string()>& outputPath, const PairTable& pairs,
     const ReplaceCheckpoint& checkpoint,
-    const std::function<void(int counter, int count)>& beforePair,
-    std::optional<Encoding> encoding) {
+    const std::function<void(int counter, int count)>& beforePair, std::optional<Encoding> encoding,
+    bool dryRun) {
     using Outcome = FileReplaceResult::Outcome;
     const std::size_t want = pieceSize.load(std::memory_order_relaxed);
     FileReplaceResult result;
@@ -169,7 +169,10 @@ std::optional<FileReplaceResult> replaceInPieces(
     }
 
     result.outputPath = outputPath();
-    AtomicFileWriter writer(result.outputPath);
+    std::optional<AtomicFileWriter> writer;
+    if (!dryRun) {
+        writer.emplace(result.outputPath);
+    }
     const int count = pairs.count();
     bool first = true;
     for (;;) {
@@ -181,6 +184,13 @@ std::optional<FileReplaceResult> replaceInPieces(
             // A read that fails half way: the file counts as unreadable, as when read whole.
             result.readOk = false;
             result.readError = reader.error();
+            result.inputBytes = 0;
+            result.replacements = 0;
+            if (dryRun) {
+                result.outcome = Outcome::DryRun;
+                return result;
+            }
+            writer.reset();
             const WriteResult written = writeFileBytes(result.outputPath, "");
             if (!written.ok) {
                 result.outcome = Outcome::WriteFailed;
@@ -191,9 +201,12 @@ std::optional<FileReplaceResult> replaceInPieces(
         if (piece.empty()) {
             break;
         }
+        result.inputBytes += piece.size();
         if (first) {
             // A byte-order mark is kept in front of the output and never searched.
-            writer.append(piece.substr(0, taken.bomLength));
+            if (writer) {
+                writer->append(piece.substr(0, taken.bomLength));
+            }
             piece.remove_prefix(taken.bomLength);
         }
         ReplacePlan::ApplyResult replaced =
@@ -212,11 +225,16 @@ std::optional<FileReplaceResult> replaceInPieces(
             result.failedPair = static_cast<int>(replaced.failedPair);
             return result;
         }
-        if (!writer.append(replaced.text)) {
+        result.replacements += replaced.replacements;
+        if (writer && !writer->append(replaced.text)) {
             break;
         }
     }
-    const WriteResult written = writer.commit();
+    if (!writer) {
+        result.outcome = Outcome::DryRun;
+        return result;
+    }
+    const WriteResult written = writer->commit();
     if (!written.ok) {
         result.outcome = Outcome::WriteFailed;
         result.writeError = written.error;
@@ -228,13 +246,13 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                                   const std::function<std::string()>& outputPath,
                                   const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                                   const std::function<void(int counter, int count)>& beforePair,
-                                  Text* workText, std::optional<Encoding> encoding) {
+                                  Text* workText, std::optional<Encoding> encoding, bool dryRun) {
     using Outcome = FileReplaceResult::Outcome;
     {
         PieceReader reader(inputPath);
         if (reader.error() == 0 && reader.size() > piecesAbove.load(std::memory_order_relaxed)) {
-            if (std::optional<FileReplaceResult> done =
-                    replaceInPieces(reader, outputPath, pairs, checkpoint, beforePair, encoding)) {
+            if (std::optional<FileReplaceResult> done = replaceInPieces(
+                    reader, outputPath, pairs, checkpoint, beforePair, encoding, dryRun)) {
                 if (workText != nullptr) {
                     *workText = Text();  // too big to keep
                 }
@@ -248,6 +266,7 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     ReadResult input = readFileText(inputPath);
     result.readOk = input.ok;
     result.readError = input.error;
+    result.inputBytes = input.text.size();
     const Detection taken = takeEncoding(input.text, input.head, encoding);
     const PairTable::Form* form = formFor(taken, pairs, result);
     if (form == nullptr) {
@@ -273,7 +292,12 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     }
     const std::string mark(input.text.view().substr(0, taken.bomLength));
     text = std::move(replaced.text);
+    result.replacements = replaced.replacements;
     result.outputPath = outputPath();
+    if (dryRun) {
+        result.outcome = Outcome::DryRun;
+        return result;
+    }
     const WriteResult written = mark.empty()
                                     ? writeFileBytes(result.outputPath, text)
                                     : writeFileBytes(result.outputPath, mark + text.bytes());

@@ -65,12 +65,16 @@ struct FileReplaceResult {
         NotHeld,      // a replacement has no form in the file's encoding; no output
         Skipped,      // not run: its output would replace a listed input not read yet
         OutOfMemory,  // the file could not be held in memory; no output
+        DryRun,       // everything done but the writing: no output, by request
     };
     Outcome outcome = Outcome::Written;
     bool readOk = true;  // false: the input was processed as the empty text
     int readError = 0;
     int writeError = 0;
     int failedPair = -1;  // 0-based index of the pair that passed the bound or is not held
+    // The occurrences the pairs replaced, every pass of every pair summed (Written, DryRun).
+    std::uint64_t replacements = 0;
+    std::uint64_t inputBytes = 0;       // the bytes of the input taken (up to a NUL)
     Encoding encoding = Encoding::Gbk;  // how the file was taken
     std::string problem;                // why, for Refused and NotHeld (Chinese, for messages)
     std::string outputPath;
@@ -81,12 +85,14 @@ struct FileReplaceResult {
 // work (counter from 1; once for a run of pairs applied in one pass). `workText` receives the text
 // as it is replaced (without a UTF-8 byte-order mark), so the caller can keep the last file's
 // result; it may be null. The file is taken in `encoding`, or in the one its bytes show when that
-// is empty; the output keeps the input's encoding and byte-order mark.
+// is empty; the output keeps the input's encoding and byte-order mark. `dryRun`: all but the
+// writing (`outputPath` is still asked, for reports), outcome DryRun where Written would be.
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
                               const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
-                              Text* workText, std::optional<Encoding> encoding = std::nullopt);
+                              Text* workText, std::optional<Encoding> encoding = std::nullopt,
+                              bool dryRun = false);
 
 namespace detail {
 // A file bigger than `above` bytes whose pairs allow it (ReplacePlan::pieceBreaks) is

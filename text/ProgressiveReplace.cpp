@@ -90,11 +90,11 @@ bool keepGoing(const ReplaceCheckpoint& checkpoint) {
     return !checkpoint || checkpoint();
 }
 
-ReplaceResult finished(std::string&& bytes, std::size_t bound) {
+ReplaceResult finished(std::string&& bytes, std::size_t bound, std::uint64_t replacements = 0) {
     if (bytes.size() > bound) {
         return {{}, ReplaceStatus::TooLarge};
     }
-    return {Text(std::move(bytes)), ReplaceStatus::Done};
+    return {Text(std::move(bytes)), ReplaceStatus::Done, replacements};
 }
 
 // One left-to-right replace-all on boundaries: the rule's result for pairs that cannot
@@ -114,6 +114,7 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
         out.reserve(grows ? std::min(n + n / 8, bound) : n);
     }
     std::size_t copied = 0;
+    std::uint64_t replacements = 0;
     std::size_t scan = 0;  // always a boundary
     while (scan < n) {
         const std::size_t chunkEnd = std::min(n, scan + kCheckpointBytes);
@@ -127,6 +128,7 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
             }
             copied = at + m;
             scan = copied;
+            ++replacements;
             // What is built plus what is left can only grow: past the bound it stays past.
             if (grows && out.size() + (n - copied) > bound) {
                 return {{}, ReplaceStatus::TooLarge};
@@ -142,7 +144,7 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
     if (!inPlace) {
         out.append(text.data() + copied, n - copied);
     }
-    return finished(std::move(out), bound);
+    return finished(std::move(out), bound, replacements);
 }
 
 // The working text of the cascade path: blocks of a few KiB, a Fenwick tree over
@@ -427,7 +429,7 @@ class CascadeReplacer {
                 return {{}, ReplaceStatus::Stopped};
             }
         }
-        return finished(buffer_.takeAll(), bound_);
+        return finished(buffer_.takeAll(), bound_, replacements_);
     }
 
   private:
@@ -633,6 +635,7 @@ class CascadeReplacer {
                         : walkStart + known;
                 if (!matches_.empty()) {
                     passMatches_ += matches_.size();
+                    replacements_ += matches_.size();
                     scan = matches_.back() + m;
                     const std::ptrdiff_t grown =
                         change * static_cast<std::ptrdiff_t>(matches_.size());
@@ -734,7 +737,8 @@ class CascadeReplacer {
     std::string sync_;
     std::size_t tailFloor_ = 0;  // a boundary at or before the buffer's last m - 1 bytes
     std::size_t work_ = 0;
-    std::size_t passMatches_ = 0;  // replacements made by the last pass
+    std::size_t passMatches_ = 0;     // replacements made by the last pass
+    std::uint64_t replacements_ = 0;  // by every pass so far
     ReplaceStatus status_ = ReplaceStatus::Done;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -23,6 +24,8 @@ enum class ReplaceStatus { Done, Stopped, TooLarge };
 struct ReplaceResult {
     Text text;  // the result when Done; empty otherwise
     ReplaceStatus status = ReplaceStatus::Done;
+    // The occurrences the rule replaced, every pass's summed (when Done).
+    std::uint64_t replacements = 0;
 };
 
 // Called by progressiveReplace at least once per 16 KiB of input (about 8,000 GBK

@@ -238,6 +238,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             return false;
         }
         text = std::move(replaced.text);
+        result.replacements += replaced.replacements;
         noHalves = noHalves && keepsBoundaries(encoding_, pair.find, pair.replacement, true) &&
                    !hasHalfCharacters(encoding_, pair.replacement);
         return true;
@@ -255,6 +256,9 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             RunResult run = runOnePass(s, text, checkpoint, bound);
             if (run.status == ReplaceStatus::Done) {
                 text = std::move(run.text);
+                for (const std::size_t count : run.counts) {
+                    result.replacements += count;
+                }
                 continue;  // a one-pass run brings no half characters
             }
             if (run.status == ReplaceStatus::Stopped ||

@@ -86,6 +86,9 @@ class ReplacePlan {
         ReplaceStatus status = ReplaceStatus::Done;
         Text text;
         std::size_t failedPair = 0;  // when TooLarge
+        // The occurrences replaced, every pass of every pair summed, as applying the pairs
+        // in turn counts them (when Done).
+        std::uint64_t replacements = 0;
     };
     // The whole list applied to `text`: one-pass steps where the text allows (no half
     // characters), every other pair with the progressive replace. `beforePair(k)` runs

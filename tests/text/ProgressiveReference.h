@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ namespace vorlane::reference {
 struct LiteralResult {
     std::string text;
     bool tooLarge = false;
+    std::uint64_t replacements = 0;  // every pass's, summed
 };
 
 // Every boundary of the buffer's character walk, as a flag per position (0 to size).
@@ -33,8 +35,10 @@ inline std::vector<bool> boundariesOf(const std::string& buffer, Encoding encodi
 // One replace-all pass: scan from the first byte; at each occurrence that starts and ends
 // on a boundary put the replacement in its place and continue behind the occurrence in
 // the content as the pass found it.
+// `count` (if given) is raised by the occurrences replaced.
 inline std::string replaceAllPass(const std::string& buffer, std::string_view find,
-                                  std::string_view replacement, Encoding encoding) {
+                                  std::string_view replacement, Encoding encoding,
+                                  std::uint64_t* count = nullptr) {
     std::size_t hit = buffer.find(find);
     if (hit == std::string::npos) {
         return buffer;
@@ -50,6 +54,9 @@ inline std::string replaceAllPass(const std::string& buffer, std::string_view fi
         }
         out.append(buffer, copied, hit - copied);
         out.append(replacement);
+        if (count != nullptr) {
+            ++*count;
+        }
         copied = hit + find.size();
         hit = buffer.find(find, copied);
     }
@@ -73,7 +80,7 @@ inline LiteralResult literalProgressiveReplace(std::string_view text, std::strin
             const std::size_t take = characterLength(encoding, text, i);
             buffer.append(text.substr(i, take));
             i += take;
-            buffer = replaceAllPass(buffer, find, replacement, encoding);
+            buffer = replaceAllPass(buffer, find, replacement, encoding, &result.replacements);
             if (replacement.size() > find.size() && buffer.size() > bound) {
                 return {{}, true};
             }

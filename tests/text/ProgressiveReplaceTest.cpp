@@ -99,7 +99,8 @@ std::string disagreement(const Engine (&engines)[N], std::string_view text, std:
             text, find, replacement, {.encoding = encoding, .bound = bound, .noHalves = noHalves});
         const bool gotTooLarge = got.status == ReplaceStatus::TooLarge;
         if (got.status == ReplaceStatus::Stopped || gotTooLarge != expected.tooLarge ||
-            got.text.bytes() != expected.text) {
+            got.text.bytes() != expected.text ||
+            (!gotTooLarge && got.replacements != expected.replacements)) {
             std::ostringstream message;
             message << engine.name << " (" << encodingName(encoding) << "): text \"" << hex(text)
                     << "\" find \"" << hex(find) << "\" replacement \"" << hex(replacement)
@@ -109,7 +110,8 @@ std::string disagreement(const Engine (&engines)[N], std::string_view text, std:
             } else {
                 message << '"' << hex(expected.text) << '"';
             }
-            message << ", got " << describe(got);
+            message << " (" << expected.replacements << " replacements), got " << describe(got)
+                    << " (" << got.replacements << ")";
             return message.str();
         }
     }
@@ -185,6 +187,8 @@ TEST(ProgressiveReplaceTest, WorkedExamplesAndCharacterGrouping) {
                 engine.run(row.text, row.find, row.replacement, {.encoding = row.encoding});
             EXPECT_EQ(got.status, ReplaceStatus::Done) << engine.name << ": " << hex(row.text);
             EXPECT_EQ(hex(got.text.bytes()), hex(row.expected))
+                << engine.name << ": find " << hex(row.find) << " in " << hex(row.text);
+            EXPECT_EQ(got.replacements, literal.replacements)
                 << engine.name << ": find " << hex(row.find) << " in " << hex(row.text);
         }
     }

@@ -16,10 +16,12 @@ struct InTurn {
     ReplaceStatus status = ReplaceStatus::Done;
     std::string text;
     std::size_t failedPair = 0;
+    std::uint64_t replacements = 0;
 };
 
 InTurn applyInTurn(Encoding encoding, const std::vector<PairBytes>& pairs, std::string text,
                    std::size_t bound = 0) {
+    std::uint64_t replacements = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const ReplaceResult result = progressiveReplace(text, pairs[k].find, pairs[k].replacement,
                                                         {.encoding = encoding, .bound = bound});
@@ -27,8 +29,9 @@ InTurn applyInTurn(Encoding encoding, const std::vector<PairBytes>& pairs, std::
             return {result.status, {}, k};
         }
         text = result.text.bytes();
+        replacements += result.replacements;
     }
-    return {ReplaceStatus::Done, text, 0};
+    return {ReplaceStatus::Done, text, 0, replacements};
 }
 
 std::string describe(const std::vector<PairBytes>& pairs, const std::string& text) {
@@ -46,25 +49,30 @@ TEST(ReplacePlanTest, ListsThatMustGoInTurn) {
         std::vector<PairBytes> pairs;
         std::string text, expected;
         std::size_t steps;
+        std::uint64_t replacements;  // every pair's, summed
     };
     const Row rows[] = {
         // A chain: what the first pair puts in, the second takes.
-        {{{"a", "b"}, {"b", "c"}}, "ab", "cc", 2},
+        {{{"a", "b"}, {"b", "c"}}, "ab", "cc", 2, 3},
         // Overlapping finds: the first pair takes "ab", and "bc" is gone.
-        {{{"ab", "x"}, {"bc", "y"}}, "abc", "xc", 2},
+        {{{"ab", "x"}, {"bc", "y"}}, "abc", "xc", 2, 1},
         // Removing a character joins its neighbours into a later find.
-        {{{"x", ""}, {"ab", "y"}}, "axb", "y", 2},
+        {{{"x", ""}, {"ab", "y"}}, "axb", "y", 2, 2},
         // A table of characters: one pass; a repeated find keeps the first replacement.
-        {{{"的", "地"}, {"暢", "畅"}, {"的", "得"}, {"x", "y"}}, "的暢x的", "地畅y地", 1},
-        // A cascading pair goes alone, between two runs.
-        {{{"的", "地"}, {"ba", "ab"}, {"x", "y"}}, "bbax的", "abby地", 3},
+        {{{"的", "地"}, {"暢", "畅"}, {"的", "得"}, {"x", "y"}}, "的暢x的", "地畅y地", 1, 4},
+        // A cascading pair goes alone, between two runs; every pass's replacements count
+        // (bba → bab → abb).
+        {{{"的", "地"}, {"ba", "ab"}, {"x", "y"}}, "bbax的", "abby地", 3, 4},
     };
     for (const Row& row : rows) {
         const ReplacePlan plan(Encoding::Utf8, row.pairs);
         EXPECT_EQ(plan.steps().size(), row.steps) << describe(row.pairs, row.text);
         const ReplacePlan::ApplyResult applied = plan.apply(row.text, {});
         EXPECT_EQ(applied.text.bytes(), row.expected) << describe(row.pairs, row.text);
-        EXPECT_EQ(applyInTurn(Encoding::Utf8, row.pairs, row.text).text, row.expected);
+        EXPECT_EQ(applied.replacements, row.replacements) << describe(row.pairs, row.text);
+        const InTurn inTurn = applyInTurn(Encoding::Utf8, row.pairs, row.text);
+        EXPECT_EQ(inTurn.text, row.expected);
+        EXPECT_EQ(inTurn.replacements, row.replacements);
     }
 }
 
@@ -136,7 +144,8 @@ TEST(ReplacePlanTest, AgreesWithThePairsInTurnOnRandomLists) {
         const InTurn expected = applyInTurn(encoding, pairs, text, bound);
         const ReplacePlan::ApplyResult got = plan.apply(text, {}, {}, bound);
         if (got.status != expected.status || got.text.bytes() != expected.text ||
-            (got.status == ReplaceStatus::TooLarge && got.failedPair != expected.failedPair)) {
+            (got.status == ReplaceStatus::TooLarge && got.failedPair != expected.failedPair) ||
+            (got.status == ReplaceStatus::Done && got.replacements != expected.replacements)) {
             ++failures;
             ADD_FAILURE() << "case " << c << " (" << encodingName(encoding)
                           << "): " << describe(pairs, text) << ": expected \"" << expected.text
