@@ -1,7 +1,9 @@
 #include "BatchReplace.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -14,16 +16,17 @@ namespace {
 
 // For every file, the earlier files it must wait for: the last earlier file that read
 // or wrote any path this one reads or writes.
-std::vector<std::vector<std::size_t>> orderConstraints(const std::vector<std::string>& inputs) {
-    std::vector<std::vector<std::size_t>> after(inputs.size());
+std::vector<std::vector<std::size_t>> orderConstraints(const std::vector<std::string>& inputKeys,
+                                                       const std::vector<std::string>& outputKeys) {
+    std::vector<std::vector<std::size_t>> after(inputKeys.size());
     std::unordered_map<std::string, std::size_t> lastToucher;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        for (const std::string& key : {pathKey(inputs[i]), pathKey(inputs[i] + ".bak.txt")}) {
-            const auto found = lastToucher.find(key);
+    for (std::size_t i = 0; i < inputKeys.size(); ++i) {
+        for (const std::string* key : {&inputKeys[i], &outputKeys[i]}) {
+            const auto found = lastToucher.find(*key);
             if (found != lastToucher.end()) {
                 after[i].push_back(found->second);
             }
-            lastToucher[key] = i;
+            lastToucher[*key] = i;
         }
     }
     return after;
@@ -31,27 +34,37 @@ std::vector<std::vector<std::size_t>> orderConstraints(const std::vector<std::st
 
 }  // namespace
 
-std::vector<FileReplaceResult> runBatchReplace(
-    const std::vector<std::string>& inputs, const PairTable& pairs,
-    std::optional<Encoding> encoding, int jobs,
-    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress) {
-    const std::vector<std::vector<std::size_t>> after = orderConstraints(inputs);
-    std::vector<FileReplaceResult> results(inputs.size());
-    std::vector<char> done(inputs.size(), 0);
+void runBatchReplace(
+    const std::vector<std::string>& inputs, const PairTable& pairs, const BatchOptions& options,
+    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
+    const std::function<void(std::size_t index, const FileReplaceResult& result)>& done) {
+    // Each path's key once: a key asks the file system about every part of the path.
+    std::vector<std::vector<std::size_t>> after;
+    // In list order, the files whose output would replace a later input.
+    std::vector<char> overUnread(inputs.size(), 0);
+    {
+        std::vector<std::string> inputKeys(inputs.size());
+        std::vector<std::string> outputKeys(inputs.size());
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            inputKeys[i] = pathKey(inputs[i]);
+            outputKeys[i] = pathKey(inputs[i] + ".bak.txt");
+        }
+        after = orderConstraints(inputKeys, outputKeys);
+        UnreadInputs unread(inputs, inputKeys);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            unread.readKey(inputKeys[i]);
+            overUnread[i] = unread.wouldReplaceKey(outputKeys[i]) ? 1 : 0;
+        }
+    }
+
+    std::vector<char> finishedFiles(inputs.size(), 0);
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
     std::size_t filesDone = 0;
     std::uint64_t bytesDone = 0;
-    // In list order, the files whose output would replace a later input.
-    std::vector<char> overUnread(inputs.size(), 0);
-    {
-        UnreadInputs unread(inputs);
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            unread.read(inputs[i]);
-            overUnread[i] = unread.wouldReplace(inputs[i] + ".bak.txt") ? 1 : 0;
-        }
-    }
+    std::map<std::size_t, FileReplaceResult> waiting;  // ended before an earlier file
+    std::size_t nextInOrder = 0;
 
     auto work = [&] {
         for (;;) {
@@ -64,36 +77,41 @@ std::vector<FileReplaceResult> runBatchReplace(
             {
                 std::unique_lock lock(mutex);
                 finished.wait(lock, [&] {
-                    for (std::size_t before : after[i]) {
-                        if (!done[before]) {
-                            return false;
-                        }
-                    }
-                    return true;
+                    return std::all_of(after[i].begin(), after[i].end(),
+                                       [&](std::size_t before) { return finishedFiles[before]; });
                 });
             }
-            Text text;
+            FileReplaceResult result;
             if (overUnread[i] != 0) {
-                results[i].outcome = FileReplaceResult::Outcome::Skipped;
-                results[i].problem = UnreadInputs::reason(inputs[i] + ".bak.txt");
+                result.outcome = FileReplaceResult::Outcome::Skipped;
+                result.outputPath = inputs[i] + ".bak.txt";
+                result.problem = UnreadInputs::reason(result.outputPath);
             } else {
-                results[i] = replaceFile(
-                    inputs[i], [&] { return inputs[i] + ".bak.txt"; }, pairs, {}, {}, &text,
-                    encoding);
+                result = replaceFile(
+                    inputs[i], [&] { return inputs[i] + ".bak.txt"; }, pairs, {}, {}, nullptr,
+                    options.encoding, options.dryRun);
             }
             {
                 std::lock_guard lock(mutex);
-                done[i] = 1;
+                finishedFiles[i] = 1;
                 ++filesDone;
-                bytesDone += text.size();
+                bytesDone += result.inputBytes;
                 if (progress) {
                     progress(filesDone, bytesDone);
+                }
+                waiting.emplace(i, std::move(result));
+                for (auto first = waiting.begin();
+                     first != waiting.end() && first->first == nextInOrder;
+                     first = waiting.erase(first), ++nextInOrder) {
+                    if (done) {
+                        done(first->first, first->second);
+                    }
                 }
             }
             finished.notify_all();
         }
     };
-    const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(inputs.size())));
+    const int threads = std::max(1, std::min<int>(options.jobs, static_cast<int>(inputs.size())));
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) {
         pool.emplace_back(work);
@@ -102,7 +120,6 @@ std::vector<FileReplaceResult> runBatchReplace(
     for (std::thread& thread : pool) {
         thread.join();
     }
-    return results;
 }
 
 }  // namespace vorlane

@@ -1,26 +1,34 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <optional>
 
 #include "jobs/ReplaceCore.h"
 
 namespace vorlane {
 
+struct BatchOptions {
+    std::optional<Encoding> encoding;  // empty: each file in the one its bytes show
+    int jobs = 1;
+    bool dryRun = false;  // everything but the writing
+};
+
 // The command-line batch replace: every input to input + ".bak.txt" on up to `jobs`
 // threads, with exactly the outputs of a run in list order. Files that share a path
 // (one's output is another's input, or the same input twice) keep their list order;
-// all others run side by side. `progress` (if set) is called from the worker threads
-// after each file with the number of files done and the input bytes read so far. Each
-// file is taken in `encoding`, or in the one its bytes show when that is empty.
-std::vector<FileReplaceResult> runBatchReplace(
-    const std::vector<std::string>& inputs, const PairTable& pairs,
-    std::optional<Encoding> encoding, int jobs,
-    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress);
+// all others run side by side. An output that would replace a listed input not read yet
+// is not written (Skipped).
+//
+// `progress` (if set) is called after each file with the number of files done and the
+// input bytes taken so far. `done` receives each file's result in list order, as soon as
+// it and every file before it have ended; results are not kept after it, so memory stays
+// bounded by the list. Both are called from the worker threads, one call at a time.
+void runBatchReplace(
+    const std::vector<std::string>& inputs, const PairTable& pairs, const BatchOptions& options,
+    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
+    const std::function<void(std::size_t index, const FileReplaceResult& result)>& done);
 
 }  // namespace vorlane

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "BatchReplace.h"
+#include "ReplaceReport.h"
 #include "files/FolderListing.h"
 #include "jobs/PairsFile.h"
 #include "jobs/UnreadInputs.h"
@@ -47,7 +49,8 @@ Usage:
   vorlane-cli unscramble [--pass P | --caption] [-x]      unscramble stdin
   vorlane-cli extract [-e ENC]                      keep the one-byte characters of stdin
   vorlane-cli front [-e ENC] [-x] DELIM             the part of stdin before DELIM
-  vorlane-cli replace --pairs FILE [-e ENC] [--jobs N] INPUT...   each INPUT to INPUT.bak.txt
+  vorlane-cli replace --pairs FILE [-e ENC] [--jobs N] [--dry-run] [--report FILE|-]
+                      [--files-from FILE|- [-0]] [INPUT...]   each INPUT to INPUT.bak.txt
   vorlane-cli merge -o OUT INPUT...                 INPUTs back to back into OUT
   vorlane-cli encrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli decrypt INPUT...                      each INPUT to INPUT.bak.txt
@@ -73,6 +76,18 @@ The pairs file has one pair a line, find<TAB>replacement, with the escapes \t \n
 \\; blank lines are skipped. It may be UTF-8 (with or without a byte-order mark),
 GB18030 or GBK; its pairs are converted into each input's encoding, and a pair whose
 find an input's encoding cannot hold is skipped there.
+
+replace: --dry-run (-n) does everything but the writing. --report FILE writes one
+JSON object a line per input, in list order, as each ends: {"input", "output",
+"encoding": "gbk"|"gb18030"|"utf-8"|null, "replacements": N, "status": "written"|
+"unchanged"|"dry-run"|"failed"|"skipped"|"too-large", "message" (when there is one)};
+names that are not valid UTF-8 also get "input_hex"/"output_hex". With --report - the
+report is all that goes to standard output. --files-from FILE (- for standard input)
+reads input paths one a line, or NUL-separated with -0, before any INPUT given. A big
+list split across processes and hosts (the files and the pairs file on every host):
+  find corpus -name '*.txt' -print0 | parallel --pipe --recend '\0' -N 20000 \
+      -S host1,host2 vorlane-cli replace --pairs p.tsv --files-from - -0 --report - \
+      >report.jsonl
 
 The default pass phrase is the one the window uses for files; --caption uses the
 greeting's. The scrambling hides text from a casual look; it is NOT encryption.
@@ -175,6 +190,10 @@ struct Arguments {
     std::optional<std::string> output;
     std::optional<Encoding> encoding;  // empty: each input by its bytes
     int jobs = 0;
+    bool dryRun = false;
+    std::optional<std::string> report;     // a file, or "-" for standard output
+    std::optional<std::string> filesFrom;  // a file, or "-" for standard input
+    bool nulSeparated = false;             // -0: the list's paths end with NUL bytes
     std::string problem;
 };
 
@@ -210,6 +229,14 @@ Arguments parseArguments(int argc, char** argv) {
                     args.problem = "--encoding needs auto, gbk, gb18030 or utf-8";
                 }
             }
+        } else if (arg == "--dry-run" || arg == "-n") {
+            args.dryRun = true;
+        } else if (arg == "--report") {
+            args.report = value("--report");
+        } else if (arg == "--files-from") {
+            args.filesFrom = value("--files-from");
+        } else if (arg == "-0" || arg == "--null") {
+            args.nulSeparated = true;
         } else if (arg == "-o" || arg == "--output") {
             args.output = value("-o");
         } else if (arg == "--jobs" || arg == "-j") {
@@ -420,12 +447,52 @@ int commandFront(const Arguments& args) {
     return writeTaken(*input, front) ? kOk : kFileFailed;
 }
 
+// The paths of --files-from: one a line (empty lines skipped), or each ended by a NUL
+// with -0. Read as they are, whatever the list is: a file, a pipe, standard input.
+std::optional<std::vector<std::string>> readPathList(const std::string& from, bool nul) {
+    std::FILE* list = from == "-" ? stdin : std::fopen(from.c_str(), "rb");
+    if (list == nullptr) {
+        fail(from, describeFileError(errno));
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    std::string path;
+    const int separator = nul ? '\0' : '\n';
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, list)) > 0) {
+        for (std::size_t k = 0; k < got; ++k) {
+            if (buffer[k] == separator) {
+                if (!path.empty()) {
+                    paths.push_back(std::move(path));
+                }
+                path.clear();
+            } else {
+                path += buffer[k];
+            }
+        }
+    }
+    const bool failed = std::ferror(list) != 0;
+    const int error = errno;
+    if (list != stdin) {
+        std::fclose(list);
+    }
+    if (failed) {
+        fail(from, describeFileError(error));
+        return std::nullopt;
+    }
+    if (!path.empty()) {
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 int commandReplace(const Arguments& args) {
     if (!args.pairs) {
         return usage("replace needs --pairs FILE");
     }
-    if (args.positional.empty()) {
-        return usage("replace needs at least one INPUT");
+    if (args.positional.empty() && !args.filesFrom) {
+        return usage("replace needs at least one INPUT or --files-from");
     }
     const ReadResult pairsFile = readFileText(*args.pairs);
     if (!pairsFile.ok) {
@@ -437,6 +504,25 @@ int commandReplace(const Arguments& args) {
         std::fprintf(stderr, "vorlane-cli: %s:%d: %s\n", args.pairs->c_str(), parsed.errorLine,
                      parsed.error.c_str());
         return kUsage;
+    }
+    std::vector<std::string> inputs;
+    if (args.filesFrom) {
+        std::optional<std::vector<std::string>> listed =
+            readPathList(*args.filesFrom, args.nulSeparated);
+        if (!listed) {
+            return kUsage;
+        }
+        inputs = std::move(*listed);
+    }
+    inputs.insert(inputs.end(), args.positional.begin(), args.positional.end());
+
+    std::FILE* report = nullptr;
+    if (args.report) {
+        report = *args.report == "-" ? stdout : std::fopen(args.report->c_str(), "wb");
+        if (report == nullptr) {
+            fail(*args.report, describeFileError(errno));
+            return kUsage;
+        }
     }
     const int jobs = args.jobs > 0
                          ? args.jobs
@@ -450,31 +536,46 @@ int commandReplace(const Arguments& args) {
         pairs.emplace_back(pair.find, pair.replacement);
     }
     const PairTable table(std::move(pairs), parsed.encoding);
-    ProgressLine progress(args.positional.size());
-    const std::vector<FileReplaceResult> results = runBatchReplace(
-        args.positional, table, args.encoding, jobs,
-        [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); });
+    ProgressLine progress(inputs.size());
     int status = kOk;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const FileReplaceResult& result = results[i];
-        const std::string& input = args.positional[i];
-        if (!result.readOk) {
-            fail(input, describeFileError(result.readError) + "（按空文本处理，输出为空文件）");
-            status = std::max(status, kFileFailed);
-        }
-        using Outcome = FileReplaceResult::Outcome;
-        if (result.outcome == Outcome::TooLarge) {
-            fail(input, "第 " + std::to_string(result.failedPair + 1) +
-                            " 对替换使结果超过大小上限，没有写出结果");
-            status = kTooLarge;
-        } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
-                   result.outcome == Outcome::Skipped || result.outcome == Outcome::OutOfMemory) {
-            fail(input, result.problem);
-            status = std::max(status, kFileFailed);
-        } else if (result.outcome == Outcome::WriteFailed) {
-            fail(result.outputPath, describeFileError(result.writeError));
-            status = std::max(status, kFileFailed);
-        }
+    bool reportFailed = false;
+    runBatchReplace(
+        inputs, table, {args.encoding, jobs, args.dryRun},
+        [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); },
+        [&](std::size_t index, const FileReplaceResult& result) {
+            const std::string& input = inputs[index];
+            if (!result.readOk) {
+                fail(input,
+                     describeFileError(result.readError) +
+                         (args.dryRun ? "（按空文本处理）" : "（按空文本处理，输出为空文件）"));
+                status = std::max(status, kFileFailed);
+            }
+            using Outcome = FileReplaceResult::Outcome;
+            if (result.outcome == Outcome::TooLarge) {
+                fail(input, "第 " + std::to_string(result.failedPair + 1) +
+                                " 对替换使结果超过大小上限，没有写出结果");
+                status = kTooLarge;
+            } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
+                       result.outcome == Outcome::Skipped ||
+                       result.outcome == Outcome::OutOfMemory) {
+                fail(input, result.problem);
+                status = std::max(status, kFileFailed);
+            } else if (result.outcome == Outcome::WriteFailed) {
+                fail(result.outputPath, describeFileError(result.writeError));
+                status = std::max(status, kFileFailed);
+            }
+            if (report != nullptr && !reportFailed) {
+                const std::string line = reportLine(input, input + ".bak.txt", result);
+                reportFailed = std::fwrite(line.data(), 1, line.size(), report) != line.size() ||
+                               std::fflush(report) != 0;
+            }
+        });
+    if (report != nullptr && report != stdout && std::fclose(report) != 0) {
+        reportFailed = true;
+    }
+    if (reportFailed) {
+        fail(*args.report, "无法写入报告");
+        status = std::max(status, kFileFailed);
     }
     return status;
 }

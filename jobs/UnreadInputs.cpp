@@ -22,15 +22,21 @@ UnreadInputs::UnreadInputs(const std::vector<std::string>& inputs) {
     }
 }
 
-void UnreadInputs::read(const std::string& input) {
-    const auto found = unread_.find(pathKey(input));
-    if (found != unread_.end() && --found->second == 0) {
-        unread_.erase(found);
+UnreadInputs::UnreadInputs(const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& keys) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::error_code error;
+        if (!inputs[i].empty() && std::filesystem::exists(inputs[i], error)) {
+            ++unread_[keys[i]];
+        }
     }
 }
 
-bool UnreadInputs::wouldReplace(const std::string& output) const {
-    return !unread_.empty() && unread_.count(pathKey(output)) != 0;
+void UnreadInputs::readKey(const std::string& key) {
+    const auto found = unread_.find(key);
+    if (found != unread_.end() && --found->second == 0) {
+        unread_.erase(found);
+    }
 }
 
 std::string UnreadInputs::reason(const std::string& output) {

@@ -17,11 +17,17 @@ std::string pathKey(const std::string& path);
 class UnreadInputs {
   public:
     explicit UnreadInputs(const std::vector<std::string>& inputs);
+    // The same with every input's pathKey already made (`keys[i]` for `inputs[i]`).
+    UnreadInputs(const std::vector<std::string>& inputs, const std::vector<std::string>& keys);
 
     // The input at this path has been read (or skipped).
-    void read(const std::string& input);
+    void read(const std::string& input) { readKey(pathKey(input)); }
+    void readKey(const std::string& key);
     // True when writing `output` would replace an input not read yet.
-    bool wouldReplace(const std::string& output) const;
+    bool wouldReplace(const std::string& output) const {
+        return !unread_.empty() && wouldReplaceKey(pathKey(output));
+    }
+    bool wouldReplaceKey(const std::string& key) const { return unread_.count(key) != 0; }
     // The message for such an output (Chinese).
     static std::string reason(const std::string& output);
 

@@ -1,0 +1,154 @@
+#include "ReplaceReport.h"
+
+#include <cstdio>
+
+#include "text/Encoding.h"
+#include "text/FileIo.h"
+
+namespace vorlane {
+
+namespace {
+
+std::string hexOf(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view bytes) {
+    std::string out = "\"";
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x80) {
+            switch (byte) {
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    if (byte < 0x20 || byte == 0x7F) {
+                        char escaped[8];
+                        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                        out += escaped;
+                    } else {
+                        out += static_cast<char>(byte);
+                    }
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t length = characterLength(Encoding::Utf8, bytes, at);
+        if (isValidUtf8(bytes.substr(at, length))) {
+            out.append(bytes.substr(at, length));
+            at += length;
+        } else {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++at;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string_view reportStatus(const FileReplaceResult& result) {
+    using Outcome = FileReplaceResult::Outcome;
+    switch (result.outcome) {
+        case Outcome::Written:
+            if (!result.readOk) {
+                return "failed";  // unreadable: written as an empty file
+            }
+            return result.replacements == 0 ? "unchanged" : "written";
+        case Outcome::DryRun:
+            return result.readOk ? "dry-run" : "failed";
+        case Outcome::Skipped:
+            return "skipped";
+        case Outcome::TooLarge:
+            return "too-large";
+        case Outcome::Stopped:
+        case Outcome::WriteFailed:
+        case Outcome::Refused:
+        case Outcome::NotHeld:
+        case Outcome::OutOfMemory:
+            break;
+    }
+    return "failed";
+}
+
+std::string reportMessage(const FileReplaceResult& result) {
+    using Outcome = FileReplaceResult::Outcome;
+    std::string message;
+    if (!result.readOk) {
+        message = describeFileError(result.readError) + (result.outcome == Outcome::DryRun
+                                                             ? "（按空文本处理）"
+                                                             : "（按空文本处理，输出为空文件）");
+    }
+    auto add = [&message](const std::string& more) {
+        message += (message.empty() ? "" : "；") + more;
+    };
+    switch (result.outcome) {
+        case Outcome::TooLarge:
+            add("第 " + std::to_string(result.failedPair + 1) +
+                " 对替换使结果超过大小上限，没有写出结果");
+            break;
+        case Outcome::Refused:
+        case Outcome::NotHeld:
+        case Outcome::Skipped:
+        case Outcome::OutOfMemory:
+            add(result.problem);
+            break;
+        case Outcome::WriteFailed:
+            add("无法写入 " + result.outputPath + "：" + describeFileError(result.writeError));
+            break;
+        case Outcome::Stopped:
+            add("已停止，没有写出结果");
+            break;
+        case Outcome::Written:
+        case Outcome::DryRun:
+            break;
+    }
+    return message;
+}
+
+std::string reportLine(const std::string& input, const std::string& output,
+                       const FileReplaceResult& result) {
+    using Outcome = FileReplaceResult::Outcome;
+    const bool taken = result.outcome != Outcome::Skipped && result.outcome != Outcome::Refused;
+    std::string line = "{\"input\": " + jsonString(input) + ", \"output\": " + jsonString(output);
+    line += ", \"encoding\": ";
+    line += taken ? "\"" + std::string(encodingName(result.encoding)) + "\"" : "null";
+    line += ", \"replacements\": " + std::to_string(result.replacements);
+    line += ", \"status\": \"" + std::string(reportStatus(result)) + "\"";
+    const std::string message = reportMessage(result);
+    if (!message.empty()) {
+        line += ", \"message\": " + jsonString(message);
+    }
+    if (!isValidUtf8(input)) {
+        line += ", \"input_hex\": \"" + hexOf(input) + "\"";
+    }
+    if (!isValidUtf8(output)) {
+        line += ", \"output_hex\": \"" + hexOf(output) + "\"";
+    }
+    line += "}\n";
+    return line;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "jobs/ReplaceCore.h"
+
+// What the command line's batch replace says about each file, for scripts: one JSON
+// object a line.
+namespace vorlane {
+
+// The report's word for what happened to a file: "written", "unchanged" (written, with
+// nothing replaced), "dry-run", "failed", "skipped" or "too-large".
+std::string_view reportStatus(const FileReplaceResult& result);
+
+// The file's message for people (Chinese), empty when all went well. The same text goes
+// to standard error.
+std::string reportMessage(const FileReplaceResult& result);
+
+// One line of the report, with its line break:
+// {"input": …, "output": …, "encoding": "gbk"|"gb18030"|"utf-8"|null, "replacements": N,
+//  "status": …, "message": …}. The encoding is null where the file was not taken (skipped,
+// refused); "message" is there only when there is one. A path that is not valid UTF-8 is
+// shown with U+FFFD in place of each bad byte and also given exactly, in hexadecimal, as
+// "input_hex"/"output_hex".
+std::string reportLine(const std::string& input, const std::string& output,
+                       const FileReplaceResult& result);
+
+// A JSON string for any bytes: valid UTF-8 as it is (escaped where JSON needs it), each
+// byte of anything else as U+FFFD.
+std::string jsonString(std::string_view bytes);
+
+}  // namespace vorlane
