@@ -124,11 +124,11 @@ MainWindow::MainWindow() {
     pickers_ = new FilePickers(this);
     greeting_ = new GreetingPage(this);
     pairs_ = new PairEditor(this);
-    buildPairsMenu();  // after 关于 and 编码 in the menu bar, once its editor exists
     crypt_ = new CryptPages(this);
     merge_ = new MergeJob(this);
     replace_ = new ReplaceJob(this);
     split_ = new SplitPage(this);
+    buildPairsMenu();  // after 关于 and 编码 in the menu bar, once the editor and job exist
     wireEvents();
 
     move(kLeft, kTop);
@@ -171,6 +171,12 @@ void MainWindow::buildPairsMenu() {
         item->setObjectName(caption);
         connect(item, &QAction::triggered, editor, handler);
     }
+    // The list run over the 选择 page's files, writing nothing: what a run would do.
+    menu->addSeparator();
+    QAction* dryRun = menu->addAction(QStringLiteral("试运行"));
+    dryRun->setObjectName(QStringLiteral("试运行"));
+    ReplaceJob* job = replace_;
+    connect(dryRun, &QAction::triggered, job, [job] { job->startReplaceJob(true); });
 }
 
 MainWindow::~MainWindow() {
@@ -332,7 +338,7 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     QString text = QStringLiteral("谢谢您的这次使用！ 欢迎您再次使用！");
     // Closing stops a running (or paused) batch replace or merge: say so before Yes.
-    if (replace_->running() || merge_->running()) {
+    if (replace_->running() || merge_->running() || crypt_->running()) {
         text += QStringLiteral("\n正在运行的任务将被终止。");
     }
     const QuestionAnswer answer = dialogs().question(QStringLiteral("退出提示"), text);
@@ -356,7 +362,8 @@ void MainWindow::exitCleanup() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
     const bool replaceEnded = replace_->shutdownBy(deadline);
     const bool mergeEnded = merge_->shutdownBy(deadline);
-    if (!replaceEnded || !mergeEnded) {
+    const bool cryptEnded = crypt_->shutdownBy(deadline);
+    if (!replaceEnded || !mergeEnded || !cryptEnded) {
         std::fputs("vorlane: a worker is stuck in a file operation; ending without it\n", stderr);
         std::_Exit(0);
     }

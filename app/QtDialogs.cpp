@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -28,6 +29,25 @@ QWidget* QtDialogs::owner() const {
 
 void QtDialogs::message(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
+    box.exec();
+}
+
+void QtDialogs::messageWithDetails(const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
+    box.setDetailedText(details);
+    // The toolkit names its details button in English and renames it on every click;
+    // ours follows, in the window's language.
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            auto caption = [button] {
+                button->setText(button->text().startsWith(QStringLiteral("Hide"))
+                                    ? QStringLiteral("隐藏详细信息")
+                                    : QStringLiteral("显示详细信息"));
+            };
+            caption();
+            QObject::connect(button, &QAbstractButton::clicked, button, caption);
+        }
+    }
     box.exec();
 }
 

@@ -13,6 +13,7 @@ class QtDialogs final : public Dialogs {
     void setOwner(QWidget* owner) { owner_ = owner; }
 
     void message(const QString& text) override;
+    void messageWithDetails(const QString& text, const QString& details) override;
     QuestionAnswer question(const QString& title, const QString& text) override;
     std::string askFilePath(FileDialogKind kind, const QString& filter) override;
     std::string browseForFolder(const QString& prompt) override;

@@ -8,6 +8,7 @@ namespace {
 class NoDialogs final : public Dialogs {
   public:
     void message(const QString&) override {}
+    void messageWithDetails(const QString&, const QString&) override {}
     QuestionAnswer question(const QString&, const QString&) override {
         return QuestionAnswer::Failed;
     }

@@ -18,6 +18,8 @@ class Dialogs {
     virtual ~Dialogs() = default;
     // A message with an OK button and no title.
     virtual void message(const QString& text) = 0;
+    // The same with a longer text behind a "显示详细信息" button.
+    virtual void messageWithDetails(const QString& text, const QString& details) = 0;
     // A Yes/No question with a title and no icon.
     virtual QuestionAnswer question(const QString& title, const QString& text) = 0;
     // The one file dialog: `filter` is "description|pattern". Returns the chosen path as

@@ -65,7 +65,7 @@ ReplaceJob::~ReplaceJob() {
     shutdown();
 }
 
-void ReplaceJob::startReplaceJob() {
+void ReplaceJob::startReplaceJob(bool dryRun) {
     // One run at a time: Start stays disabled from here until the run has ended and
     // its completion message has been closed.
     if (running()) {
@@ -77,6 +77,7 @@ void ReplaceJob::startReplaceJob() {
         return;
     }
     startButton_->setEnabled(false);
+    dryRun_ = dryRun;
     pauseButton_->setText(utf8(kPauseCaption));  // a new run starts unpaused
     totalLabel_->clear();
     fileLabel_->clear();
@@ -125,6 +126,10 @@ void ReplaceJob::replaceJobWorker() {
     fileIndex_ = 0;
     failures_.clear();
     filesByEncoding_ = {};
+    filesDone_ = 0;
+    replacementsInAll_ = 0;
+    unchangedFiles_ = 0;
+    details_.clear();
     // How files are taken is settled when the run starts.
     const std::optional<Encoding> forced = choice_->forced();
     progress_->set(kTotalMaximum, files_->entryCount());
@@ -175,15 +180,17 @@ void ReplaceJob::replaceJobWorker() {
             continue;
         }
         unread.read(inputPath);
+        const std::size_t failuresBefore = failures_.size();
         if (unread.wouldReplace(inputPath + ".bak.txt")) {
             failures_.push_back({inputPath, utf8(UnreadInputs::reason(inputPath + ".bak.txt"))});
+            recordFile(inputPath, nullptr, failuresBefore);
             ++fileIndex_;
             continue;
         }
         const std::shared_ptr<const PairTable> table = pairsNow();
         const FileReplaceResult result = replaceFile(
             inputPath, [&inputPath] { return inputPath + ".bak.txt"; }, *table, checkpoint,
-            beforePair, &workText_, forced);
+            beforePair, &workText_, forced, dryRun_);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
             break;
@@ -191,6 +198,7 @@ void ReplaceJob::replaceJobWorker() {
         // Pairs applied in one pass report only the first of them: a file that went
         // through every pair shows every pair begun.
         if (result.outcome == FileReplaceResult::Outcome::Written ||
+            result.outcome == FileReplaceResult::Outcome::DryRun ||
             result.outcome == FileReplaceResult::Outcome::WriteFailed) {
             beforePair(table->count(), table->count());
         }
@@ -198,6 +206,7 @@ void ReplaceJob::replaceJobWorker() {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }
         recordProblems(inputPath, result);
+        recordFile(inputPath, &result, failuresBefore);
         ++fileIndex_;
     }
     queue_->post([this, stopped] { finishOnWindowThread(stopped); });
@@ -206,7 +215,9 @@ void ReplaceJob::replaceJobWorker() {
 void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
     if (!result.readOk) {
-        failures_.push_back({inputPath, QStringLiteral("无法读取（%1），输出为空文件")
+        // A dry run writes no empty output in its place.
+        failures_.push_back({inputPath, (dryRun_ ? QStringLiteral("无法读取（%1）")
+                                                 : QStringLiteral("无法读取（%1），输出为空文件"))
                                             .arg(utf8(describeFileError(result.readError)))});
     }
     if (result.outcome == Outcome::TooLarge) {
@@ -226,8 +237,36 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
     }
 }
 
+void ReplaceJob::recordFile(const std::string& inputPath, const FileReplaceResult* result,
+                            std::size_t failuresBefore) {
+    ++filesDone_;
+    QString line = pathToQString(inputPath) + QStringLiteral("：");
+    if (failures_.size() > failuresBefore) {
+        QStringList reasons;
+        for (std::size_t k = failuresBefore; k < failures_.size(); ++k) {
+            reasons << failures_[k].reason;
+        }
+        line += reasons.join(QStringLiteral("；"));
+    } else if (result != nullptr && result->replacements > 0) {
+        line += QStringLiteral("替换 %1 处").arg(result->replacements);
+    } else {
+        line += QStringLiteral("没有变化");
+    }
+    if (result != nullptr && result->readOk &&
+        (result->outcome == FileReplaceResult::Outcome::Written ||
+         result->outcome == FileReplaceResult::Outcome::DryRun)) {
+        replacementsInAll_ += result->replacements;
+        unchangedFiles_ += result->replacements == 0 ? 1 : 0;
+    }
+    details_ << line;
+}
+
 QString ReplaceJob::completionMessage() const {
-    QString text = QStringLiteral("完成");
+    QString text = dryRun_ ? QStringLiteral("试运行完成") : QStringLiteral("完成");
+    text += QStringLiteral("\n共 %1 个文件，替换 %2 处，%3 个文件没有变化")
+                .arg(filesDone_)
+                .arg(replacementsInAll_)
+                .arg(unchangedFiles_);
     // Files of more than one encoding: say how many were taken as each.
     QStringList taken;
     for (const Encoding encoding : {Encoding::Gbk, Encoding::Gb18030, Encoding::Utf8}) {
@@ -257,7 +296,7 @@ void ReplaceJob::finishOnWindowThread(bool stopped) {
     worker_.join();
     progress_->finish();
     if (!stopped) {
-        dialogs().message(completionMessage());
+        dialogs().messageWithDetails(completionMessage(), details_.join(QLatin1Char('\n')));
     }
     startButton_->setEnabled(true);
     emit finished();

@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ class ReplaceJob : public QObject {
     explicit ReplaceJob(QWidget* window);
     ~ReplaceJob() override;
 
-    void startReplaceJob();
+    // `dryRun`: the whole run but the writing; its box starts with "试运行完成".
+    void startReplaceJob(bool dryRun = false);
     void togglePauseReplaceJob();
     void stopReplaceJob();
 
@@ -65,6 +68,9 @@ class ReplaceJob : public QObject {
     // Window thread: shows what the worker last reported.
     void showProgress();
     void recordProblems(const std::string& inputPath, const FileReplaceResult& result);
+    // Counts the file in the run's summary and gives it its line of the details.
+    void recordFile(const std::string& inputPath, const FileReplaceResult* result,
+                    std::size_t failuresBefore);
     QString completionMessage() const;
 
     EntryListModel* files_;
@@ -96,6 +102,13 @@ class ReplaceJob : public QObject {
     Text workText_;
     std::vector<Failure> failures_;
     std::array<int, 3> filesByEncoding_{};  // files taken as gbk, gb18030, utf-8
+    bool dryRun_ = false;                   // set before the worker starts
+    // The summary: files gone through, replacements in all, files that no pair changed;
+    // and one line of details a file.
+    int filesDone_ = 0;
+    std::uint64_t replacementsInAll_ = 0;
+    int unchangedFiles_ = 0;
+    QStringList details_;
 };
 
 }  // namespace vorlane

@@ -41,6 +41,7 @@ class QuietDialogs final : public Dialogs {
     std::string nextPath;
     std::string nextFolder;
     void message(const QString&) override {}
+    void messageWithDetails(const QString&, const QString&) override {}
     QuestionAnswer question(const QString&, const QString&) override { return QuestionAnswer::Yes; }
     std::string askFilePath(FileDialogKind, const QString&) override { return nextPath; }
     std::string browseForFolder(const QString&) override { return nextFolder; }

@@ -75,7 +75,8 @@ class EncodingTest : public QObject {
         QCOMPARE(readBytes(path("bom.txt.bak.txt")), kBom + "晻常畅地");
         QCOMPARE(readBytes(path("gb18030.txt.bak.txt")), kAfterGbk + kRareGb18030);
         QCOMPARE(w.dialogs.messages().last(),
-                 QStringLiteral("完成\n\n文件的编码：GBK 1 个，GB18030 1 个，UTF-8 2 个"));
+                 QStringLiteral("完成\n共 4 个文件，替换 8 处，0 个文件没有变化\n\n"
+                                "文件的编码：GBK 1 个，GB18030 1 个，UTF-8 2 个"));
     }
 
     void aReplacementAFileCannotHoldFailsThatFileAlone() {
@@ -110,7 +111,8 @@ class EncodingTest : public QObject {
         choose(w, "GBK");
         QVERIFY(runReplace(w));
         QCOMPARE(readBytes(path("utf8.txt.bak.txt")), std::string("晻常暢的"));
-        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("完成"));
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral("完成\n共 1 个文件，替换 0 处，1 个文件没有变化"));
         choose(w, "UTF-8");
         QVERIFY(runReplace(w));
         QCOMPARE(readBytes(path("utf8.txt.bak.txt")), std::string("晻常暢地"));

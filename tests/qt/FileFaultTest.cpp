@@ -79,7 +79,8 @@ class FileFaultTest : public QObject {
         QCOMPARE(readBytes(path("last.txt.bak.txt")), std::string("bab"));
         QCOMPARE(readBytes(path("last.txt")), std::string("bba"));
         const QString message = w.dialogs.messages().value(0);
-        QVERIFY2(message.startsWith(QStringLiteral("完成\n\n有 3 个文件没有处理好：")),
+        QVERIFY2(message.startsWith(QStringLiteral("完成\n共 ")) &&
+                     message.contains(QStringLiteral("\n\n有 3 个文件没有处理好：")),
                  qPrintable(message));
         // The named pipe is refused at once, never waited on.
         QVERIFY2(message.contains(QString::fromStdString(path("first.txt")) +

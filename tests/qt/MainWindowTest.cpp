@@ -83,11 +83,14 @@ class MainWindowTest : public QObject {
         QCOMPARE(menus[2]->text(), QStringLiteral("替换对"));
         QStringList pairItems;
         for (QAction* item : menus[2]->menu()->actions()) {
+            if (item->isSeparator()) {
+                continue;
+            }
             QVERIFY(!item->isCheckable());
             QCOMPARE(item->objectName(), item->text());
             pairItems << item->text();
         }
-        QCOMPARE(pairItems, (QStringList{"导入…", "导出…", "清空"}));
+        QCOMPARE(pairItems, (QStringList{"导入…", "导出…", "清空", "试运行"}));
     }
 
     void controlGeometries_data() {

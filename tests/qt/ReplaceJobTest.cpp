@@ -1,4 +1,6 @@
 // The batch replace on a real worker thread over real files in a temporary folder.
+#include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -67,6 +69,43 @@ class ReplaceJobTest : public QObject {
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
+    // 试运行 (in the 替换对 menu) goes through every file and writes nothing; its box and
+    // a real run's carry the same summary, and the details give every file its line, in
+    // list order: what was replaced, no change, or why it failed.
+    void dryRunWritesNothingAndBothRunsReportEveryFile() {
+        writeBytes(path("a.txt"), "\xB5\xC4\xB5\xC4 bbax");  // GBK 的的: 2, ba: 2
+        writeBytes(path("b.txt"), "nothing");
+        WindowFixture w;
+        listFiles(w, {"a.txt", "b.txt", "gone.txt"});
+        addPair(w, "\xB5\xC4", "\xB5\xD8");  // 的 → 地
+        addPair(w, "ba", "ab");
+        QAction* dryRun = w.window->findChild<QAction*>(QStringLiteral("试运行"));
+        QVERIFY(dryRun != nullptr);
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        dryRun->trigger();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
+
+        const QString summary = QStringLiteral("共 3 个文件，替换 4 处，1 个文件没有变化");
+        const QString failure = QString::fromStdString(path("gone.txt")) +
+                                QStringLiteral("：无法读取（文件或文件夹不存在）");
+        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("试运行完成\n") + summary +
+                                                  QStringLiteral("\n\n有 1 个文件没有处理好：\n") +
+                                                  failure);
+        const QStringList details{
+            QString::fromStdString(path("a.txt")) + QStringLiteral("：替换 4 处"),
+            QString::fromStdString(path("b.txt")) + QStringLiteral("：没有变化"),
+            failure,
+        };
+        QCOMPARE(w.dialogs.details.last(), details.join(QLatin1Char('\n')));
+
+        QVERIFY(runToEnd(w));
+        QVERIFY(w.dialogs.messages().last().startsWith(QStringLiteral("完成\n") + summary));
+        QCOMPARE(w.dialogs.details.last(),
+                 details.join(QLatin1Char('\n')) + QStringLiteral("，输出为空文件"));
+        QCOMPARE(readBytes(path("a.txt.bak.txt")), std::string("\xB5\xD8\xB5\xD8 abbx"));
+    }
+
     void twoFilesThreePairsShowTheirStepsAndWriteBesideTheInputs() {
         writeBytes(path("a.txt"), "aabb ba");
         writeBytes(path("b.txt"), "bbac");
@@ -94,7 +133,8 @@ class ReplaceJobTest : public QObject {
         }
         QCOMPARE(w.find<QLabel>("标签9")->text(), QStringLiteral("100%"));
         QCOMPARE(w.find<QLabel>("标签10")->text(), QStringLiteral("100%"));
-        QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
+        QCOMPARE(w.dialogs.messages(),
+                 QStringList{"完成\n共 2 个文件，替换 6 处，0 个文件没有变化"});
         // ab->b: "bb ba"; ba->ab cascades leftwards: "bb ab" (bba -> bab -> abb ...).
         QCOMPARE(readBytes(path("a.txt")), std::string("aabb ba"));
         QCOMPARE(readBytes(path("b.txt.bak.txt")), std::string("abb\xD6\xD0"));
@@ -155,7 +195,8 @@ class ReplaceJobTest : public QObject {
                 QVERIFY2(fits(label, caption), qPrintable(label + " " + caption));
             }
         }
-        QCOMPARE(w.dialogs.messages(), QStringList{"完成"});
+        QCOMPARE(w.dialogs.messages().size(), 1);
+        QVERIFY(w.dialogs.messages()[0].startsWith(QStringLiteral("完成\n共 ")));
     }
 
     void missingInputAndOutputsOfOutputs() {
@@ -242,7 +283,8 @@ class ReplaceJobTest : public QObject {
         QVERIFY(done.wait(60000));
         QCOMPARE(done.count(), 1);
         QCOMPARE(readBytes(path("big.txt.bak.txt")), uninterrupted);
-        QCOMPARE(w.dialogs.messages(), (QStringList{"完成", "完成"}));
+        QCOMPARE(w.dialogs.messages().size(), 2);
+        QCOMPARE(w.dialogs.messages()[0], w.dialogs.messages()[1]);
     }
 
     void stopDuringTheSecondFileLeavesItsOldOutput() {
@@ -297,7 +339,8 @@ class ReplaceJobTest : public QObject {
         QVERIFY(!job(w)->running());
         addPair(w, "a", "b");
         QVERIFY(runToEnd(w));  // an empty file list ends at once, unpaused
-        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("完成"));
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral("完成\n共 0 个文件，替换 0 处，0 个文件没有变化"));
         QCOMPARE(w.find<ProgressBar>("进度条1")->maximumValue(), 0);
         QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("暂停"));
     }

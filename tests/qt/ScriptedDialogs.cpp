@@ -36,6 +36,11 @@ void ScriptedDialogs::message(const QString& text) {
     calls.append(QStringLiteral("message:") + text);
 }
 
+void ScriptedDialogs::messageWithDetails(const QString& text, const QString& shown) {
+    calls.append(QStringLiteral("message:") + text);
+    details.append(shown);
+}
+
 QuestionAnswer ScriptedDialogs::question(const QString& title, const QString& text) {
     calls.append(QStringLiteral("question:") + title + QLatin1Char('|') + text);
     if (answers.empty()) {

@@ -24,10 +24,13 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<QuestionAnswer> answers;
     std::deque<std::optional<QString>> inputs;
     QStringList calls;
+    // The details of each messageWithDetails, in order (its text is a "message:" call).
+    QStringList details;
 
     QStringList messages() const;
 
     void message(const QString& text) override;
+    void messageWithDetails(const QString& text, const QString& details) override;
     QuestionAnswer question(const QString& title, const QString& text) override;
     std::string askFilePath(FileDialogKind kind, const QString& filter) override;
     std::string browseForFolder(const QString& prompt) override;
