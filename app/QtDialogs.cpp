@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
 
 #include "files/QtText.h"
 
@@ -35,19 +38,22 @@ void QtDialogs::message(const QString& text) {
 void QtDialogs::messageWithDetails(const QString& text, const QString& details) {
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
     box.setDetailedText(details);
-    // The toolkit names its details button in English and renames it on every click;
-    // ours follows, in the window's language.
-    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
-        if (box.buttonRole(button) == QMessageBox::ActionRole) {
-            auto caption = [button] {
-                button->setText(button->text().startsWith(QStringLiteral("Hide"))
-                                    ? QStringLiteral("隐藏详细信息")
-                                    : QStringLiteral("显示详细信息"));
-            };
-            caption();
-            QObject::connect(button, &QAbstractButton::clicked, button, caption);
+    // The toolkit names its details button in its own words, once the box is shown, and
+    // renames it on every click; ours follows, in the window's words.
+    QTimer::singleShot(0, &box, [&box] {
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) != QMessageBox::ActionRole) {
+                continue;
+            }
+            auto shown = std::make_shared<bool>(false);
+            button->setText(QStringLiteral("显示详细信息"));
+            QObject::connect(button, &QAbstractButton::clicked, button, [button, shown] {
+                *shown = !*shown;
+                button->setText(*shown ? QStringLiteral("隐藏详细信息")
+                                       : QStringLiteral("显示详细信息"));
+            });
         }
-    }
+    });
     box.exec();
 }
 

@@ -1,75 +1,167 @@
 // Shows the real window and saves one PNG per page of the tab control, named
 // NN-<header>.png, into the folder in VORLANE_SHOTS (default: the current folder), then
-// one of the 选择 page with the 编码 menu open. The window title bar is included when a
-// window manager frames the window.
+// the 编码 menu open over the 选择 page, the 替换对 menu over the 替换 page, and the box of a
+// 试运行 over three chapters with its details shown. The window title bar is included when
+// a window manager frames the window.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
 #include "app/TabControl.h"
 #include "app/WindowLayout.h"
+#include "files/Controls.h"
+#include "files/ListBox.h"
+#include "text/Text.h"
+
+namespace {
+
+// Saves the screen's pixels over `area` as NN-<name>.png.
+void grab(const QString& out, int number, const QString& name, const QRect& area) {
+    const QString path =
+        QStringLiteral("%1/%2-%3.png").arg(out).arg(number, 2, 10, QLatin1Char('0')).arg(name);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+void popUp(QMenuBar* bar, int index) {
+    QAction* item = bar->actions().at(index);
+    item->menu()->popup(bar->mapToGlobal(bar->actionGeometry(item).bottomLeft()));
+}
+
+// A few chapters for the 试运行 shot, in GBK as the window's users have them.
+void writeChapters(const QString& folder) {
+    const char* texts[] = {
+        "\xB5\xDA\xD2\xBB\xD5\xC2 "
+        "\xB4\xBA\xB5\xC4\xB7\xE7\xA3\xAC\xC7\xEF\xB5\xC4\xD4\xC2\xA1\xA3\r\n",  // 第一章
+                                                                                 // 春的风，秋的月。
+        "\xB5\xDA\xB6\xFE\xD5\xC2 \xC9\xBD\xB8\xDF\xCB\xAE\xB3\xA4\xA1\xA3\r\n",  // 第二章
+                                                                                  // 山高水长。
+        "\xB5\xDA\xC8\xFD\xD5\xC2 \xB5\xC4\xB5\xC4\xB5\xC4\xA1\xA3\r\n",  // 第三章 的的的。
+    };
+    for (int k = 0; k < 3; ++k) {
+        QFile file(QStringLiteral("%1/第%2章.txt").arg(folder).arg(k + 1));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(texts[k]);
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     QApplication::setFont(vorlane::songtiFont(12, false));
+    QTranslator toolkitTexts;  // the toolkit's own buttons in Chinese, as the program has them
+    if (toolkitTexts.load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&toolkitTexts);
+    }
     const QString out = qEnvironmentVariable("VORLANE_SHOTS", QStringLiteral("."));
     QDir().mkpath(out);
+    QTemporaryDir chapters;
+    writeChapters(chapters.path());
 
+    auto dialogs = std::make_unique<vorlane::QtDialogs>();
+    vorlane::QtDialogs* realDialogs = dialogs.get();
+    vorlane::installDialogs(std::move(dialogs));
     vorlane::MainWindow window;
+    realDialogs->setOwner(&window);
     window.show();
     window.activateWindow();
-    int page = -1;
+    const int pages = window.tabControl()->count();
+    QMenuBar* bar = window.menuBar();
+
+    // One step a tick: the pages first, then the menus and the 试运行 box.
+    std::vector<std::function<void()>> steps;
+    for (int page = 0; page < pages; ++page) {
+        steps.push_back([&window, page] { window.tabControl()->setCurrentIndex(page); });
+        steps.push_back([&window, &out, page] {
+            const QRect frame = window.frameGeometry();
+            grab(out, page, vorlane::pageHeaders()[page], frame);
+            std::printf("frame=%d,%d %dx%d client=%dx%d\n", frame.x(), frame.y(), frame.width(),
+                        frame.height(), window.width(), window.height());
+        });
+    }
+    // The 编码 menu over the 选择 page; the 替换对 menu over the 替换 page.
+    const std::pair<int, int> menus[] = {{1, 1}, {2, 2}};
+    const QString menuNames[] = {QStringLiteral("编码菜单"), QStringLiteral("替换对菜单")};
+    for (int m = 0; m < 2; ++m) {
+        const auto [tab, menuIndex] = menus[m];
+        steps.push_back([&window, bar, tab, menuIndex] {
+            window.tabControl()->setCurrentIndex(tab);
+            popUp(bar, menuIndex);
+        });
+        steps.push_back([&window, &out, bar, pages, m, menuIndex, name = menuNames[m]] {
+            QMenu* menu = bar->actions().at(menuIndex)->menu();
+            grab(out, pages + m, name, window.frameGeometry().united(menu->geometry()));
+            menu->hide();
+        });
+    }
+    // 试运行 over three chapters; the box opens with its details shown.
+    steps.push_back([&window, &chapters] {
+        window.tabControl()->setCurrentIndex(1);
+        auto* files = vorlane::control<vorlane::ListBox>(&window, "列表框1");
+        for (int k = 1; k <= 3; ++k) {
+            files->addEntry(vorlane::Text(
+                QStringLiteral("%1/第%2章.txt").arg(chapters.path()).arg(k).toStdString()));
+        }
+        auto* finds = vorlane::control<vorlane::ListBox>(&window, "列表框2");
+        auto* replacements = vorlane::control<vorlane::ListBox>(&window, "列表框6");
+        finds->addEntry(vorlane::Text("\xB5\xC4"));         // 的
+        replacements->addEntry(vorlane::Text("\xB5\xD8"));  // 地
+        finds->addEntry(vorlane::Text("\xC7\xEF"));         // 秋
+        replacements->addEntry(vorlane::Text("\xB6\xAC"));  // 冬
+        window.findChild<QAction*>(QStringLiteral("试运行"))->trigger();
+    });
+    auto box = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    steps.push_back([box] {
+        if (QMessageBox* shown = box()) {
+            for (QAbstractButton* button : shown->buttons()) {
+                if (shown->buttonRole(button) == QMessageBox::ActionRole) {
+                    button->click();
+                }
+            }
+        }
+    });
+    steps.push_back([box, &out, pages] {
+        if (QMessageBox* shown = box()) {
+            grab(out, pages + 2, QStringLiteral("试运行"), shown->frameGeometry());
+            shown->accept();
+        }
+    });
+    steps.push_back([&window] {
+        window.hide();
+        QApplication::quit();
+    });
+
+    std::size_t next = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (page >= 0 && page < window.tabControl()->count()) {
-            const QRect frame = window.frameGeometry();
-            const QPixmap shot =
-                window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-            const QString name = QStringLiteral("%1/%2-%3.png")
-                                     .arg(out)
-                                     .arg(page, 2, 10, QLatin1Char('0'))
-                                     .arg(vorlane::pageHeaders()[page]);
-            shot.save(name);
-            std::printf("%s frame=%d,%d %dx%d client=%dx%d\n", qPrintable(name), frame.x(),
-                        frame.y(), frame.width(), frame.height(), window.width(), window.height());
+        if (next < steps.size()) {
+            steps[next++]();
         }
-        ++page;
-        const int pages = window.tabControl()->count();
-        if (page == pages) {
-            // The 编码 menu, open over the 选择 page.
-            window.tabControl()->setCurrentIndex(1);
-            QMenuBar* bar = window.menuBar();
-            QAction* encodings = bar->actions().at(1);
-            encodings->menu()->popup(bar->mapToGlobal(bar->actionGeometry(encodings).bottomLeft()));
-            return;
-        }
-        if (page == pages + 1) {
-            QMenu* menu = window.menuBar()->actions().at(1)->menu();
-            const QRect area = window.frameGeometry().united(menu->geometry());
-            const QString name =
-                QStringLiteral("%1/%2-编码菜单.png").arg(out).arg(pages, 2, 10, QLatin1Char('0'));
-            window.screen()
-                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                .save(name);
-            std::printf("%s\n", qPrintable(name));
-            menu->hide();
-            window.hide();
-            QApplication::quit();
-            return;
-        }
-        window.tabControl()->setCurrentIndex(page);
     });
     timer.start(700);
     QApplication::exec();
