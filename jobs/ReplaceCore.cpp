@@ -65,18 +65,20 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                                   const std::function<std::string()>& outputPath,
                                   const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                                   const std::function<void(int counter, int count)>& beforePair,
-                                  Text* workText, std::optional<Encoding> encoding, bool dryRun);
+                                  Text* workText, std::optional<Encoding> encoding, bool dryRun,
+                                  WriteBehind* writeBehind);
 }  // namespace
 
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
                               const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
-                              Text* workText, std::optional<Encoding> encoding, bool dryRun) {
+                              Text* workText, std::optional<Encoding> encoding, bool dryRun,
+                              WriteBehind* writeBehind) {
     // A file too big for the memory there is fails alone; the run goes on.
     try {
         return replaceFileOnce(inputPath, outputPath, pairs, checkpoint, beforePair, workText,
-                               encoding, dryRun);
+                               encoding, dryRun, writeBehind);
     } catch (const std::bad_alloc&) {
         if (workText != nullptr) {
             *workText = Text();
@@ -246,7 +248,8 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                                   const std::function<std::string()>& outputPath,
                                   const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                                   const std::function<void(int counter, int count)>& beforePair,
-                                  Text* workText, std::optional<Encoding> encoding, bool dryRun) {
+                                  Text* workText, std::optional<Encoding> encoding, bool dryRun,
+                                  WriteBehind* writeBehind) {
     using Outcome = FileReplaceResult::Outcome;
     {
         PieceReader reader(inputPath);
@@ -296,6 +299,20 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     result.outputPath = outputPath();
     if (dryRun) {
         result.outcome = Outcome::DryRun;
+        return result;
+    }
+    if (writeBehind != nullptr) {
+        auto writer = std::make_unique<AtomicFileWriter>(result.outputPath);
+        writer->append(mark);
+        writer->append(text);
+        if (writer->error() == 0) {
+            result.pendingWrite = writeBehind->commit(std::move(writer));
+            return result;
+        }
+        // Failed already (a full disk): let go of its space before the next file.
+        const WriteResult written = writer->commit();
+        result.outcome = Outcome::WriteFailed;
+        result.writeError = written.error;
         return result;
     }
     const WriteResult written = mark.empty()

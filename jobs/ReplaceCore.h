@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "text/Encoding.h"
+#include "text/FileIo.h"
 #include "text/ProgressiveReplace.h"
 #include "text/ReplacePlan.h"
 #include "text/Text.h"
@@ -74,7 +76,10 @@ struct FileReplaceResult {
     int failedPair = -1;  // 0-based index of the pair that passed the bound or is not held
     // The occurrences the pairs replaced, every pass of every pair summed (Written, DryRun).
     std::uint64_t replacements = 0;
-    std::uint64_t inputBytes = 0;       // the bytes of the input taken (up to a NUL)
+    std::uint64_t inputBytes = 0;  // the bytes of the input taken (up to a NUL)
+    // With a WriteBehind: the output's commit, still going on (outcome Written until it
+    // says otherwise).
+    std::shared_future<WriteResult> pendingWrite;
     Encoding encoding = Encoding::Gbk;  // how the file was taken
     std::string problem;                // why, for Refused and NotHeld (Chinese, for messages)
     std::string outputPath;
@@ -87,12 +92,14 @@ struct FileReplaceResult {
 // result; it may be null. The file is taken in `encoding`, or in the one its bytes show when that
 // is empty; the output keeps the input's encoding and byte-order mark. `dryRun`: all but the
 // writing (`outputPath` is still asked, for reports), outcome DryRun where Written would be.
+// `writeBehind`: a whole-file output is written here and committed there, in the
+// background (`pendingWrite`); a file worked through in pieces is committed here.
 FileReplaceResult replaceFile(const std::string& inputPath,
                               const std::function<std::string()>& outputPath,
                               const PairTable& pairs, const ReplaceCheckpoint& checkpoint,
                               const std::function<void(int counter, int count)>& beforePair,
                               Text* workText, std::optional<Encoding> encoding = std::nullopt,
-                              bool dryRun = false);
+                              bool dryRun = false, WriteBehind* writeBehind = nullptr);
 
 namespace detail {
 // A file bigger than `above` bytes whose pairs allow it (ReplacePlan::pieceBreaks) is

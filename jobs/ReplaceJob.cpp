@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
+#include <future>
 #include <memory>
 
 #include "ProgressRelay.h"
@@ -164,6 +167,48 @@ void ReplaceJob::replaceJobWorker() {
         listed.emplace_back(entry.view());
     }
     UnreadInputs unread(listed);
+    // Outputs are made durable in the background while the next files are replaced; a
+    // file is counted and reported once its output is in place, in list order.
+    WriteBehind behind;
+    struct Unsettled {
+        std::string inputPath;
+        std::string outputKey;  // pathKey of the output, while its commit goes on
+        FileReplaceResult result;
+    };
+    std::deque<Unsettled> unsettled;
+    auto settle = [&](bool wait) {
+        while (!unsettled.empty()) {
+            Unsettled& first = unsettled.front();
+            std::shared_future<WriteResult>& pending = first.result.pendingWrite;
+            if (pending.valid()) {
+                if (!wait &&
+                    pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                    return;
+                }
+                if (const WriteResult written = pending.get(); !written.ok) {
+                    first.result.outcome = FileReplaceResult::Outcome::WriteFailed;
+                    first.result.writeError = written.error;
+                }
+            }
+            const std::size_t failuresBefore = failures_.size();
+            recordProblems(first.inputPath, first.result);
+            recordFile(first.inputPath, &first.result, failuresBefore);
+            unsettled.pop_front();
+        }
+    };
+    // An input that is the output of an earlier file is read once that output is in place.
+    auto waitForOutput = [&](const std::string& inputPath) {
+        if (unsettled.empty()) {
+            return;
+        }
+        const std::string key = pathKey(inputPath);
+        for (const Unsettled& file : unsettled) {
+            if (file.outputKey == key) {
+                settle(true);
+                return;
+            }
+        }
+    };
     for (int fileCounter = 1; fileCounter <= fileCount; ++fileCounter) {
         if (!worker_.checkpoint()) {
             stopped = true;
@@ -180,17 +225,20 @@ void ReplaceJob::replaceJobWorker() {
             continue;
         }
         unread.read(inputPath);
-        const std::size_t failuresBefore = failures_.size();
         if (unread.wouldReplace(inputPath + ".bak.txt")) {
-            failures_.push_back({inputPath, utf8(UnreadInputs::reason(inputPath + ".bak.txt"))});
-            recordFile(inputPath, nullptr, failuresBefore);
+            FileReplaceResult skipped;
+            skipped.outcome = FileReplaceResult::Outcome::Skipped;
+            skipped.problem = UnreadInputs::reason(inputPath + ".bak.txt");
+            unsettled.push_back({inputPath, std::string(), std::move(skipped)});
+            settle(false);
             ++fileIndex_;
             continue;
         }
+        waitForOutput(inputPath);
         const std::shared_ptr<const PairTable> table = pairsNow();
-        const FileReplaceResult result = replaceFile(
+        FileReplaceResult result = replaceFile(
             inputPath, [&inputPath] { return inputPath + ".bak.txt"; }, *table, checkpoint,
-            beforePair, &workText_, forced, dryRun_);
+            beforePair, &workText_, forced, dryRun_, &behind);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
             break;
@@ -205,10 +253,13 @@ void ReplaceJob::replaceJobWorker() {
         if (result.outcome != FileReplaceResult::Outcome::Refused) {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }
-        recordProblems(inputPath, result);
-        recordFile(inputPath, &result, failuresBefore);
+        std::string outputKey =
+            result.pendingWrite.valid() ? pathKey(inputPath + ".bak.txt") : std::string();
+        unsettled.push_back({inputPath, std::move(outputKey), std::move(result)});
+        settle(false);
         ++fileIndex_;
     }
+    settle(true);  // a stop too: the files that were done get their outputs
     queue_->post([this, stopped] { finishOnWindowThread(stopped); });
 }
 
@@ -227,7 +278,7 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
                             .arg(progressiveGrowthBound(workText_.size()) >> 20)});
     }
     if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
-        result.outcome == Outcome::OutOfMemory) {
+        result.outcome == Outcome::Skipped || result.outcome == Outcome::OutOfMemory) {
         failures_.push_back({inputPath, utf8(result.problem)});
     }
     if (result.outcome == Outcome::WriteFailed) {

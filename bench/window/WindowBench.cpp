@@ -211,10 +211,22 @@ int main(int argc, char* argv[]) {
     control<QRadioButton>(&window, "单选框2")->click();
     QElapsedTimer splitTime;
     splitTime.start();
-    click(&window, "按钮11");
-    QCoreApplication::processEvents();
-    std::printf("split 取非汉字, 10 MB: %.3f s (kept %zu bytes)\n", splitTime.elapsed() / 1000.0,
-                control<TextBox>(&window, "编辑框7")->encodedText().size());
+    {
+        // The result goes on screen in pieces between events: until the last one is in,
+        // the longest stretch the window does not answer.
+        GapProbe splitProbe;
+        click(&window, "按钮11");
+        const double clicked = splitTime.elapsed() / 1000.0;
+        auto* result = control<TextBox>(&window, "编辑框7");
+        while (result->loading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        std::printf(
+            "split 取非汉字, 10 MB: click %.3f s, all on screen %.3f s, longest gap %lld ms "
+            "(goal < 200 ms; kept %zu bytes)\n",
+            clicked, splitTime.elapsed() / 1000.0, static_cast<long long>(splitProbe.longest()),
+            result->encodedText().size());
+    }
 
     // 3. Encrypting 100 files of 1 MB in multi mode.
     ListBox* list = control<ListBox>(&window, "列表框4");

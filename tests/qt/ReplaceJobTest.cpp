@@ -199,6 +199,34 @@ class ReplaceJobTest : public QObject {
         QVERIFY(w.dialogs.messages()[0].startsWith(QStringLiteral("完成\n共 ")));
     }
 
+    // Outputs are committed in the background while the next files go on: an output the
+    // run made itself and lists later is read whole, never before it is in place.
+    void outputsOfThisRunAreReadOnceInPlace() {
+        writeBytes(path("a.txt"), "xax");
+        std::vector<std::string> names{"a.txt", "a.txt.bak.txt", "a.txt.bak.txt.bak.txt"};
+        for (int k = 0; k < 20; ++k) {
+            const std::string name = "f" + std::to_string(k) + ".txt";
+            writeBytes(path(name), "x" + std::to_string(k));
+            names.insert(names.begin() + 1 + k % 2, name);
+        }
+        WindowFixture w;
+        for (const std::string& name : names) {
+            w.find<ListBox>("列表框1")->addEntry(Text(path(name)));
+        }
+        addPair(w, "x", "y");
+        addPair(w, "ya", "z");
+        QVERIFY(runToEnd(w));
+        QCOMPARE(readBytes(path("a.txt.bak.txt")), std::string("zy"));
+        QCOMPARE(readBytes(path("a.txt.bak.txt.bak.txt")), std::string("zy"));
+        QCOMPARE(readBytes(path("a.txt.bak.txt.bak.txt.bak.txt")), std::string("zy"));
+        for (int k = 0; k < 20; ++k) {
+            QCOMPARE(readBytes(path("f" + std::to_string(k) + ".txt.bak.txt")),
+                     "y" + std::to_string(k));
+        }
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral("完成\n共 23 个文件，替换 23 处，2 个文件没有变化"));
+    }
+
     void missingInputAndOutputsOfOutputs() {
         writeBytes(path("n.txt"), std::string("keep\0cut", 8));
         writeBytes(path("n.txt.bak.txt"), "older output");
