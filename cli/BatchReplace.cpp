@@ -47,7 +47,7 @@ void runBatchReplace(
         std::vector<std::string> outputKeys(inputs.size());
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             inputKeys[i] = pathKey(inputs[i]);
-            outputKeys[i] = pathKey(inputs[i] + ".bak.txt");
+            outputKeys[i] = pathKey(outputBeside(inputs[i]));
         }
         after = orderConstraints(inputKeys, outputKeys);
         UnreadInputs unread(inputs, inputKeys);
@@ -84,11 +84,11 @@ void runBatchReplace(
             FileReplaceResult result;
             if (overUnread[i] != 0) {
                 result.outcome = FileReplaceResult::Outcome::Skipped;
-                result.outputPath = inputs[i] + ".bak.txt";
+                result.outputPath = outputBeside(inputs[i]);
                 result.problem = UnreadInputs::reason(result.outputPath);
             } else {
                 result = replaceFile(
-                    inputs[i], [&] { return inputs[i] + ".bak.txt"; }, pairs, {}, {}, nullptr,
+                    inputs[i], [&] { return outputBeside(inputs[i]); }, pairs, {}, {}, nullptr,
                     options.encoding, options.dryRun);
             }
             {

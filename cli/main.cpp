@@ -565,7 +565,7 @@ int commandReplace(const Arguments& args) {
                 status = std::max(status, kFileFailed);
             }
             if (report != nullptr && !reportFailed) {
-                const std::string line = reportLine(input, input + ".bak.txt", result);
+                const std::string line = reportLine(input, outputBeside(input), result);
                 reportFailed = std::fwrite(line.data(), 1, line.size(), report) != line.size() ||
                                std::fflush(report) != 0;
             }
@@ -619,7 +619,7 @@ int commandCrypt(const Arguments& args, bool encrypt) {
     std::uint64_t bytes = 0;
     UnreadInputs unread(args.positional);
     for (const std::string& input : args.positional) {
-        const std::string output = input + ".bak.txt";
+        const std::string output = outputBeside(input);
         unread.read(input);
         if (unread.wouldReplace(output)) {
             fail(input, UnreadInputs::reason(output));

@@ -271,7 +271,7 @@ void CryptPages::multiWorker(Page& page, std::vector<Text> paths) {
             if (path.empty()) {
                 continue;  // never a path of the current folder
             }
-            const std::string output = std::string(path.view()) + ".bak.txt";
+            const std::string output = outputBeside(std::string(path.view()));
             unread.read(std::string(path.view()));
             if (unread.wouldReplace(output)) {
                 page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),

@@ -225,10 +225,10 @@ void ReplaceJob::replaceJobWorker() {
             continue;
         }
         unread.read(inputPath);
-        if (unread.wouldReplace(inputPath + ".bak.txt")) {
+        if (unread.wouldReplace(outputBeside(inputPath))) {
             FileReplaceResult skipped;
             skipped.outcome = FileReplaceResult::Outcome::Skipped;
-            skipped.problem = UnreadInputs::reason(inputPath + ".bak.txt");
+            skipped.problem = UnreadInputs::reason(outputBeside(inputPath));
             unsettled.push_back({inputPath, std::string(), std::move(skipped)});
             settle(false);
             ++fileIndex_;
@@ -237,7 +237,7 @@ void ReplaceJob::replaceJobWorker() {
         waitForOutput(inputPath);
         const std::shared_ptr<const PairTable> table = pairsNow();
         FileReplaceResult result = replaceFile(
-            inputPath, [&inputPath] { return inputPath + ".bak.txt"; }, *table, checkpoint,
+            inputPath, [&inputPath] { return outputBeside(inputPath); }, *table, checkpoint,
             beforePair, &workText_, forced, dryRun_, &behind);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
@@ -254,7 +254,7 @@ void ReplaceJob::replaceJobWorker() {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }
         std::string outputKey =
-            result.pendingWrite.valid() ? pathKey(inputPath + ".bak.txt") : std::string();
+            result.pendingWrite.valid() ? pathKey(outputBeside(inputPath)) : std::string();
         unsettled.push_back({inputPath, std::move(outputKey), std::move(result)});
         settle(false);
         ++fileIndex_;

@@ -11,6 +11,11 @@
 // ("./a.txt", "a.txt" and a link to it are one).
 namespace vorlane {
 
+// Where a run puts the output of an input: beside it, as its path + ".bak.txt".
+inline std::string outputBeside(const std::string& input) {
+    return input + ".bak.txt";
+}
+
 // One name for every spelling of a path.
 std::string pathKey(const std::string& path);
 
