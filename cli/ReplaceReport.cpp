@@ -93,37 +93,46 @@ std::string_view reportStatus(const FileReplaceResult& result) {
     return "failed";
 }
 
-std::string reportMessage(const FileReplaceResult& result) {
+std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
-    std::string message;
+    std::vector<FileProblem> problems;
     if (!result.readOk) {
-        message = describeFileError(result.readError) + (result.outcome == Outcome::DryRun
-                                                             ? "（按空文本处理）"
-                                                             : "（按空文本处理，输出为空文件）");
+        problems.push_back(
+            {input, describeFileError(result.readError) +
+                        (result.outcome == Outcome::DryRun ? "（按空文本处理）"
+                                                           : "（按空文本处理，输出为空文件）")});
     }
-    auto add = [&message](const std::string& more) {
-        message += (message.empty() ? "" : "；") + more;
-    };
     switch (result.outcome) {
         case Outcome::TooLarge:
-            add("第 " + std::to_string(result.failedPair + 1) +
-                " 对替换使结果超过大小上限，没有写出结果");
+            problems.push_back({input, "第 " + std::to_string(result.failedPair + 1) +
+                                           " 对替换使结果超过大小上限，没有写出结果"});
             break;
         case Outcome::Refused:
         case Outcome::NotHeld:
         case Outcome::Skipped:
         case Outcome::OutOfMemory:
-            add(result.problem);
+            problems.push_back({input, result.problem});
             break;
         case Outcome::WriteFailed:
-            add("无法写入 " + result.outputPath + "：" + describeFileError(result.writeError));
+            problems.push_back({result.outputPath, describeFileError(result.writeError)});
             break;
         case Outcome::Stopped:
-            add("已停止，没有写出结果");
+            problems.push_back({input, "已停止，没有写出结果"});
             break;
         case Outcome::Written:
         case Outcome::DryRun:
             break;
+    }
+    return problems;
+}
+
+std::string reportMessage(const std::string& input, const FileReplaceResult& result) {
+    std::string message;
+    for (const FileProblem& problem : fileProblems(input, result)) {
+        message += message.empty() ? "" : "；";
+        // A problem about another path than the input's is its output, not written.
+        message += problem.path == input ? problem.reason
+                                         : "无法写入 " + problem.path + "：" + problem.reason;
     }
     return message;
 }
@@ -137,7 +146,7 @@ std::string reportLine(const std::string& input, const std::string& output,
     line += taken ? "\"" + std::string(encodingName(result.encoding)) + "\"" : "null";
     line += ", \"replacements\": " + std::to_string(result.replacements);
     line += ", \"status\": \"" + std::string(reportStatus(result)) + "\"";
-    const std::string message = reportMessage(result);
+    const std::string message = reportMessage(input, result);
     if (!message.empty()) {
         line += ", \"message\": " + jsonString(message);
     }

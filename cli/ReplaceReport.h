@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jobs/ReplaceCore.h"
 
@@ -13,9 +14,17 @@ namespace vorlane {
 // nothing replaced), "dry-run", "failed", "skipped" or "too-large".
 std::string_view reportStatus(const FileReplaceResult& result);
 
-// The file's message for people (Chinese), empty when all went well. The same text goes
-// to standard error.
-std::string reportMessage(const FileReplaceResult& result);
+// What went wrong with a file, for people (Chinese): each problem names the path it is
+// about (the input, or the output that could not be written). Empty when all went well.
+// Standard error shows one line each.
+struct FileProblem {
+    std::string path;
+    std::string reason;
+};
+std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result);
+
+// The same problems as the report's one message, empty when all went well.
+std::string reportMessage(const std::string& input, const FileReplaceResult& result);
 
 // One line of the report, with its line break:
 // {"input": …, "output": …, "encoding": "gbk"|"gb18030"|"utf-8"|null, "replacements": N,

@@ -544,24 +544,13 @@ int commandReplace(const Arguments& args) {
         [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); },
         [&](std::size_t index, const FileReplaceResult& result) {
             const std::string& input = inputs[index];
-            if (!result.readOk) {
-                fail(input,
-                     describeFileError(result.readError) +
-                         (args.dryRun ? "（按空文本处理）" : "（按空文本处理，输出为空文件）"));
-                status = std::max(status, kFileFailed);
+            const std::vector<FileProblem> problems = fileProblems(input, result);
+            for (const FileProblem& problem : problems) {
+                fail(problem.path, problem.reason);
             }
-            using Outcome = FileReplaceResult::Outcome;
-            if (result.outcome == Outcome::TooLarge) {
-                fail(input, "第 " + std::to_string(result.failedPair + 1) +
-                                " 对替换使结果超过大小上限，没有写出结果");
+            if (result.outcome == FileReplaceResult::Outcome::TooLarge) {
                 status = kTooLarge;
-            } else if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
-                       result.outcome == Outcome::Skipped ||
-                       result.outcome == Outcome::OutOfMemory) {
-                fail(input, result.problem);
-                status = std::max(status, kFileFailed);
-            } else if (result.outcome == Outcome::WriteFailed) {
-                fail(result.outputPath, describeFileError(result.writeError));
+            } else if (!problems.empty()) {
                 status = std::max(status, kFileFailed);
             }
             if (report != nullptr && !reportFailed) {

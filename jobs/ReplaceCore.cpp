@@ -119,6 +119,13 @@ const PairTable::Form* formFor(const Detection& taken, const PairTable& pairs,
     return &form;
 }
 
+void noteWrite(FileReplaceResult& result, const WriteResult& written) {
+    if (!written.ok) {
+        result.outcome = FileReplaceResult::Outcome::WriteFailed;
+        result.writeError = written.error;
+    }
+}
+
 // Where the encoding walk may look at a text piece by piece (EncodingSniffer).
 const PieceBreaks& sniffBreaks() {
     static const PieceBreaks breaks = [] {
@@ -193,11 +200,7 @@ std::optional<FileReplaceResult> replaceInPieces(
                 return result;
             }
             writer.reset();
-            const WriteResult written = writeFileBytes(result.outputPath, "");
-            if (!written.ok) {
-                result.outcome = Outcome::WriteFailed;
-                result.writeError = written.error;
-            }
+            noteWrite(result, writeFileBytes(result.outputPath, ""));
             return result;
         }
         if (piece.empty()) {
@@ -236,11 +239,7 @@ std::optional<FileReplaceResult> replaceInPieces(
         result.outcome = Outcome::DryRun;
         return result;
     }
-    const WriteResult written = writer->commit();
-    if (!written.ok) {
-        result.outcome = Outcome::WriteFailed;
-        result.writeError = written.error;
-    }
+    noteWrite(result, writer->commit());
     return result;
 }
 
@@ -251,22 +250,21 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                                   Text* workText, std::optional<Encoding> encoding, bool dryRun,
                                   WriteBehind* writeBehind) {
     using Outcome = FileReplaceResult::Outcome;
-    {
-        PieceReader reader(inputPath);
-        if (reader.error() == 0 && reader.size() > piecesAbove.load(std::memory_order_relaxed)) {
-            if (std::optional<FileReplaceResult> done = replaceInPieces(
-                    reader, outputPath, pairs, checkpoint, beforePair, encoding, dryRun)) {
-                if (workText != nullptr) {
-                    *workText = Text();  // too big to keep
-                }
-                return *done;
+    // One open for either way of reading.
+    PieceReader reader(inputPath);
+    if (reader.error() == 0 && reader.size() > piecesAbove.load(std::memory_order_relaxed)) {
+        if (std::optional<FileReplaceResult> done = replaceInPieces(
+                reader, outputPath, pairs, checkpoint, beforePair, encoding, dryRun)) {
+            if (workText != nullptr) {
+                *workText = Text();  // too big to keep
             }
+            return *done;
         }
     }
     FileReplaceResult result;
     Text localText;
     Text& text = workText != nullptr ? *workText : localText;
-    ReadResult input = readFileText(inputPath);
+    ReadResult input = reader.readWhole();
     result.readOk = input.ok;
     result.readError = input.error;
     result.inputBytes = input.text.size();
@@ -293,7 +291,7 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         text = Text(body);
         return result;
     }
-    const std::string mark(input.text.view().substr(0, taken.bomLength));
+    const std::string_view mark = input.text.view().substr(0, taken.bomLength);
     text = std::move(replaced.text);
     result.replacements = replaced.replacements;
     result.outputPath = outputPath();
@@ -301,27 +299,16 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         result.outcome = Outcome::DryRun;
         return result;
     }
-    if (writeBehind != nullptr) {
-        auto writer = std::make_unique<AtomicFileWriter>(result.outputPath);
-        writer->append(mark);
-        writer->append(text);
-        if (writer->error() == 0) {
-            result.pendingWrite = writeBehind->commit(std::move(writer));
-            return result;
-        }
-        // Failed already (a full disk): let go of its space before the next file.
-        const WriteResult written = writer->commit();
-        result.outcome = Outcome::WriteFailed;
-        result.writeError = written.error;
+    auto writer = std::make_unique<AtomicFileWriter>(result.outputPath);
+    writer->append(mark);
+    writer->append(text);
+    if (writeBehind != nullptr && writer->error() == 0) {
+        result.pendingWrite = writeBehind->commit(std::move(writer));
         return result;
     }
-    const WriteResult written = mark.empty()
-                                    ? writeFileBytes(result.outputPath, text)
-                                    : writeFileBytes(result.outputPath, mark + text.bytes());
-    if (!written.ok) {
-        result.outcome = Outcome::WriteFailed;
-        result.writeError = written.error;
-    }
+    // Here, or at once when it failed already (a full disk): its space is let go before
+    // the next file.
+    noteWrite(result, writer->commit());
     return result;
 }
 

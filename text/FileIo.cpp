@@ -231,22 +231,23 @@ int openRegular(std::string_view path, int& error, std::uint64_t& size) {
 }  // namespace
 
 ReadResult readFileText(std::string_view path) {
-    ReadResult result;
-    std::uint64_t size = 0;
-    const int fd = openRegular(path, result.error, size);
-    if (fd < 0) {
-        return result;
-    }
-    readInto(fd, result);
-    ::close(fd);
-    return result;
+    return PieceReader(path).readWhole();
 }
 
 PieceReader::PieceReader(std::string_view path) {
     fd_ = openRegular(path, error_, size_);
-    if (fd_ >= 0) {
-        rewind();
+}
+
+ReadResult PieceReader::readWhole() {
+    ReadResult result;
+    if (fd_ < 0 || ((end_ != 0 || atEnd_) && !rewind())) {
+        result.error = error_;
+        return result;
     }
+    readInto(fd_, result);
+    start_ = end_ = 0;
+    atEnd_ = true;  // read to its end
+    return result;
 }
 
 PieceReader::~PieceReader() {

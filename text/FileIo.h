@@ -67,6 +67,9 @@ class PieceReader {
     bool next(std::string_view& piece, std::size_t want, const PieceBreaks& breaks);
     // Back to the first byte, for another walk through the text.
     bool rewind();
+    // The whole text from its first byte, as readFileText gives it (which is this); the
+    // refusal or read error as its error.
+    ReadResult readWhole();
 
   private:
     bool fill(std::size_t want, const PieceBreaks& breaks);
