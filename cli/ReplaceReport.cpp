@@ -87,6 +87,7 @@ std::string_view reportStatus(const FileReplaceResult& result) {
         case Outcome::WriteFailed:
         case Outcome::Refused:
         case Outcome::NotHeld:
+        case Outcome::Failed:
         case Outcome::OutOfMemory:
             break;
     }
@@ -109,6 +110,7 @@ std::vector<FileProblem> fileProblems(const std::string& input, const FileReplac
             break;
         case Outcome::Refused:
         case Outcome::NotHeld:
+        case Outcome::Failed:
         case Outcome::Skipped:
         case Outcome::OutOfMemory:
             problems.push_back({input, result.problem});

@@ -4,12 +4,14 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -181,12 +183,20 @@ class ProgressLine {
     std::chrono::steady_clock::time_point last_{};
 };
 
+// Where replace's pairs come from, in the order given.
+struct PairSource {
+    enum class Kind { PairsFile, Dictionary, Literal, Pattern } kind;
+    std::string first;   // the file, or the find / pattern
+    std::string second;  // the replacement
+};
+
 struct Arguments {
     std::vector<std::string> positional;
+    std::vector<PairSource> sources;
+    bool onePass = false;
     bool hex = false;
     std::optional<std::string> pass;
     bool caption = false;
-    std::optional<std::string> pairs;
     std::optional<std::string> output;
     std::optional<Encoding> encoding;  // empty: each input by its bytes
     int jobs = 0;
@@ -219,8 +229,24 @@ Arguments parseArguments(int argc, char** argv) {
             args.pass = value("--pass");
         } else if (arg == "--caption") {
             args.caption = true;
-        } else if (arg == "--pairs") {
-            args.pairs = value("--pairs");
+        } else if (arg == "--pairs" || arg == "--dict") {
+            if (const std::optional<std::string> file = value(arg.c_str())) {
+                args.sources.push_back(
+                    {arg == "--pairs" ? PairSource::Kind::PairsFile : PairSource::Kind::Dictionary,
+                     *file,
+                     {}});
+            }
+        } else if (arg == "--pair" || arg == "--regex") {
+            if (i + 2 >= argc) {
+                args.problem = arg + " needs two values: FIND REPLACEMENT";
+            } else {
+                args.sources.push_back(
+                    {arg == "--pair" ? PairSource::Kind::Literal : PairSource::Kind::Pattern,
+                     argv[i + 1], argv[i + 2]});
+                i += 2;
+            }
+        } else if (arg == "--one-pass") {
+            args.onePass = true;
         } else if (arg == "-e" || arg == "--encoding") {
             const std::optional<std::string> name = value("--encoding");
             if (name && *name != "auto") {
@@ -487,22 +513,97 @@ std::optional<std::vector<std::string>> readPathList(const std::string& from, bo
     return paths;
 }
 
+// The pairs of every source, in order, in one encoding: the sources' own when they share
+// one, else GB18030, which holds every character of the others. Empty (a message given)
+// when a source cannot be read.
+struct GatheredPairs {
+    std::vector<Pair> pairs;
+    std::optional<Encoding> written;
+};
+
+std::optional<GatheredPairs> gatherPairs(const Arguments& args) {
+    struct Part {
+        std::vector<Pair> pairs;
+        std::optional<Encoding> encoding;
+    };
+    std::vector<Part> parts;
+    for (const PairSource& source : args.sources) {
+        if (source.kind == PairSource::Kind::Literal || source.kind == PairSource::Kind::Pattern) {
+            std::string problem;
+            const std::optional<TextArgument> find = textArgument(args, source.first, problem);
+            const std::optional<TextArgument> replacement =
+                find ? textArgument(args, source.second, problem) : std::nullopt;
+            if (!replacement) {
+                usage(problem);
+                return std::nullopt;
+            }
+            const bool pattern = source.kind == PairSource::Kind::Pattern;
+            if (find->bytes.empty() || (!pattern && replacement->bytes.empty())) {
+                usage("--pair needs a find and a replacement that are not empty");
+                return std::nullopt;
+            }
+            parts.push_back(
+                {{{Text(find->bytes), Text(replacement->bytes), pattern}}, find->encoding});
+            continue;
+        }
+        const ReadResult file = readFileText(source.first);
+        if (!file.ok) {
+            fail(source.first, describeFileError(file.error));
+            return std::nullopt;
+        }
+        const PairsFileResult parsed = source.kind == PairSource::Kind::PairsFile
+                                           ? parsePairsFile(file.text, file.head)
+                                           : parseDictionary(file.text);
+        if (!parsed.ok) {
+            std::fprintf(stderr, "vorlane-cli: %s:%d: %s\n", source.first.c_str(), parsed.errorLine,
+                         parsed.error.c_str());
+            return std::nullopt;
+        }
+        parts.push_back({parsed.pairs, parsed.encoding});
+    }
+    GatheredPairs gathered;
+    const bool same = std::all_of(parts.begin(), parts.end(), [&](const Part& part) {
+        return part.encoding == parts[0].encoding;
+    });
+    gathered.written = parts.empty() ? std::nullopt : parts[0].encoding;
+    if (!same) {
+        gathered.written = Encoding::Gb18030;
+    }
+    for (Part& part : parts) {
+        if (same || part.encoding == Encoding::Gb18030 || part.encoding == Encoding::Gbk) {
+            std::move(part.pairs.begin(), part.pairs.end(), std::back_inserter(gathered.pairs));
+            continue;
+        }
+        if (!part.encoding) {
+            usage("text given as exact bytes cannot be mixed with pairs of an encoding");
+            return std::nullopt;
+        }
+        for (Pair& pair : part.pairs) {
+            // Every character has a GB18030 form.
+            pair.find = Text(convertText(pair.find, *part.encoding, Encoding::Gb18030).bytes);
+            pair.replacement =
+                Text(convertText(pair.replacement, *part.encoding, Encoding::Gb18030).bytes);
+            gathered.pairs.push_back(std::move(pair));
+        }
+    }
+    return gathered;
+}
+
 int commandReplace(const Arguments& args) {
-    if (!args.pairs) {
-        return usage("replace needs --pairs FILE");
+    if (args.sources.empty()) {
+        return usage("replace needs --pairs FILE, --dict FILE, --pair or --regex");
     }
     if (args.positional.empty() && !args.filesFrom) {
         return usage("replace needs at least one INPUT or --files-from");
     }
-    const ReadResult pairsFile = readFileText(*args.pairs);
-    if (!pairsFile.ok) {
-        fail(*args.pairs, describeFileError(pairsFile.error));
+    std::optional<GatheredPairs> gathered = gatherPairs(args);
+    if (!gathered) {
         return kUsage;
     }
-    const PairsFileResult parsed = parsePairsFile(pairsFile.text, pairsFile.head);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "vorlane-cli: %s:%d: %s\n", args.pairs->c_str(), parsed.errorLine,
-                     parsed.error.c_str());
+    const PairTable table(std::move(gathered->pairs), gathered->written,
+                          args.onePass ? MatchMode::OnePass : MatchMode::InTurn);
+    if (table.problem()) {
+        std::fprintf(stderr, "vorlane-cli: %s\n", table.problem()->message.c_str());
         return kUsage;
     }
     std::vector<std::string> inputs;
@@ -530,12 +631,6 @@ int commandReplace(const Arguments& args) {
                          // and other files can be replaced meanwhile.
                          : static_cast<int>(std::min(
                                16u, 2 * std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<std::pair<Text, Text>> pairs;
-    pairs.reserve(parsed.pairs.size());
-    for (const Pair& pair : parsed.pairs) {
-        pairs.emplace_back(pair.find, pair.replacement);
-    }
-    const PairTable table(std::move(pairs), parsed.encoding);
     ProgressLine progress(inputs.size());
     int status = kOk;
     bool reportFailed = false;

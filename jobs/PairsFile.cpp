@@ -1,5 +1,7 @@
 #include "PairsFile.h"
 
+#include <optional>
+
 namespace vorlane {
 
 namespace {
@@ -7,72 +9,150 @@ namespace {
 struct LineResult {
     bool ok = true;
     std::string error;
-    std::string find;
-    std::string replacement;
+    Pair pair;
 };
 
-LineResult parseLine(std::string_view line, Encoding encoding) {
-    LineResult result;
-    std::string* side = &result.find;
-    bool tabSeen = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
+LineResult lineError(std::string error) {
+    return {false, std::move(error), {}};
+}
+
+// One field with its escapes taken out.
+std::optional<std::string> unescape(std::string_view field, Encoding encoding, std::string& error) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
         if (byte >= 0x80) {
-            const std::size_t length = characterLength(encoding, line, i);
-            const std::string_view character = line.substr(i, length);
-            if (character.find('\0') != std::string_view::npos) {
-                // Refused like any other NUL, not kept to cut the pair short later.
-                return {false, "含有 NUL 字节", {}, {}};
-            }
-            side->append(character);
+            const std::size_t length = characterLength(encoding, field, i);
+            out.append(field.substr(i, length));
             i += length - 1;
             continue;
         }
-        if (byte == '\t' && !tabSeen) {
-            tabSeen = true;
-            side = &result.replacement;
+        if (byte != '\\') {
+            out.push_back(field[i]);
             continue;
         }
-        if (byte == '\\') {
-            if (i + 1 >= line.size()) {
-                return {false, "行末的反斜杠后面没有字符（要写反斜杠本身请用 \\\\）", {}, {}};
-            }
-            switch (line[++i]) {
-                case 't':
-                    side->push_back('\t');
-                    break;
-                case 'n':
-                    side->push_back('\n');
-                    break;
-                case 'r':
-                    side->push_back('\r');
-                    break;
-                case '\\':
-                    side->push_back('\\');
-                    break;
-                default:
-                    return {false,
-                            std::string("未知的转义 \\") + line[i] + "（只能用 \\t \\n \\r \\\\）",
-                            {},
-                            {}};
-            }
-            continue;
+        if (i + 1 >= field.size()) {
+            error = "行末的反斜杠后面没有字符（要写反斜杠本身请用 \\\\）";
+            return std::nullopt;
         }
-        if (byte == 0) {
-            return {false, "含有 NUL 字节", {}, {}};
+        switch (field[++i]) {
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            default:
+                error = std::string("未知的转义 \\") + field[i] + "（只能用 \\t \\n \\r \\\\）";
+                return std::nullopt;
         }
-        side->push_back(line[i]);
     }
-    if (!tabSeen) {
-        return {false, "没有制表符：每行应为 查找内容<TAB>替换内容", {}, {}};
+    return out;
+}
+
+// find TAB replacement, or find TAB replacement TAB regex: the fields are cut at TAB
+// characters (a TAB inside a field is written \t); a pattern's fields are its own syntax,
+// taken as they stand.
+LineResult parseLine(std::string_view line, Encoding encoding) {
+    std::vector<std::string_view> fields;
+    std::size_t fieldStart = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t length = characterLength(encoding, line, i);
+        if (line.substr(i, length).find('\0') != std::string_view::npos) {
+            // Refused like any other NUL, not kept to cut the pair short later.
+            return lineError("含有 NUL 字节");
+        }
+        if (line[i] == '\t') {
+            fields.push_back(line.substr(fieldStart, i - fieldStart));
+            fieldStart = i + 1;
+        }
+        i += length;
     }
-    if (result.find.empty() || result.replacement.empty()) {
-        return {false, "查找内容和替换内容都不能为空", {}, {}};
+    fields.push_back(line.substr(fieldStart));
+    if (fields.size() == 1) {
+        return lineError("没有制表符：每行应为 查找内容<TAB>替换内容");
     }
+    if (fields.size() > 3) {
+        return lineError(
+            "栏数太多：每行应为 查找内容<TAB>替换内容，正则表达式再加 <TAB>regex；"
+            "内容里的制表符请写成 \\t");
+    }
+    LineResult result;
+    if (fields.size() == 3) {
+        if (fields[2] != "regex") {
+            return lineError("第三栏只能是 regex（表示正则表达式），这里是“" +
+                             std::string(fields[2]) + "”");
+        }
+        if (fields[0].empty()) {
+            return lineError("正则表达式不能为空");
+        }
+        result.pair = {Text(fields[0]), Text(fields[1]), true};
+        return result;
+    }
+    std::string error;
+    std::optional<std::string> find = unescape(fields[0], encoding, error);
+    std::optional<std::string> replacement =
+        find ? unescape(fields[1], encoding, error) : std::nullopt;
+    if (!replacement) {
+        return lineError(error);
+    }
+    if (find->empty() || replacement->empty()) {
+        return lineError("查找内容和替换内容都不能为空");
+    }
+    result.pair = {Text(std::move(*find)), Text(std::move(*replacement)), false};
     return result;
 }
 
-void appendEscaped(std::string& out, std::string_view side) {
+// Lines of a file that mean one thing each: line ends LF or CR LF, blank lines left out.
+template <typename Each>
+bool forEachLine(std::string_view bytes, Each each) {
+    int lineNumber = 0;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(from, end - from);
+        from = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty() && !each(lineNumber, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A line that is surely UTF-8: valid, with at least two three-byte characters (the
+// Chinese ones) and no two-byte ones. Short GBK text is valid UTF-8 now and then, but
+// hardly ever like this.
+bool surelyUtf8(std::string_view line) {
+    if (!isValidUtf8(line)) {
+        return false;
+    }
+    int threeByte = 0;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0xC0 && byte < 0xE0) {
+            return false;
+        }
+        threeByte += byte >= 0xE0 && byte < 0xF0 ? 1 : 0;
+    }
+    return threeByte >= 2;
+}
+
+// `pattern`: a backslash is the pattern's own and stays as it is; TAB and the line ends
+// are written \t \n \r, which mean them in a pattern and its replacement too.
+void appendEscaped(std::string& out, std::string_view side, bool pattern) {
     for (std::size_t i = 0; i < side.size(); ++i) {
         const char byte = side[i];
         if (static_cast<unsigned char>(byte) >= 0x80) {
@@ -92,7 +172,7 @@ void appendEscaped(std::string& out, std::string_view side) {
                 out += "\\r";
                 break;
             case '\\':
-                out += "\\\\";
+                out += pattern ? "\\" : "\\\\";
                 break;
             default:
                 out.push_back(byte);
@@ -110,10 +190,10 @@ std::string writePairsFile(const std::vector<Pair>& pairs) {
         out.push_back('\n');
     }
     for (const Pair& pair : pairs) {
-        appendEscaped(out, pair.find.view());
+        appendEscaped(out, pair.find.view(), pair.pattern);
         out.push_back('\t');
-        appendEscaped(out, pair.replacement.view());
-        out.push_back('\n');
+        appendEscaped(out, pair.replacement.view(), pair.pattern);
+        out += pair.pattern ? "\tregex\n" : "\n";
     }
     return out;
 }
@@ -130,32 +210,75 @@ PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart
         return result;
     }
     bytes.remove_prefix(detected.bomLength);
-    int lineNumber = 0;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        std::size_t end = bytes.find('\n', from);
-        if (end == std::string_view::npos) {
-            end = bytes.size();
-        }
-        std::string_view line = bytes.substr(from, end - from);
-        from = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty()) {
-            continue;
-        }
-        LineResult parsed = parseLine(line, result.encoding);
-        if (!parsed.ok) {
-            result.ok = false;
-            result.errorLine = lineNumber;
-            result.error = std::move(parsed.error);
-            result.pairs.clear();
+    auto fail = [&result](int line, std::string error) {
+        result.ok = false;
+        result.errorLine = line;
+        result.error = std::move(error);
+        result.pairs.clear();
+        return false;
+    };
+    if (!encoding && result.encoding != Encoding::Utf8) {
+        // A file put together from files of two encodings: its UTF-8 lines would become
+        // other characters without a word.
+        int utf8Line = 0;
+        int otherLine = 0;
+        forEachLine(bytes, [&](int number, std::string_view line) {
+            if (utf8Line == 0 && surelyUtf8(line)) {
+                utf8Line = number;
+            } else if (otherLine == 0 && !isValidUtf8(line)) {
+                otherLine = number;
+            }
+            return utf8Line == 0 || otherLine == 0;
+        });
+        if (utf8Line != 0 && otherLine != 0) {
+            fail(utf8Line, "这一行是 UTF-8 编码，第 " + std::to_string(otherLine) +
+                               " 行却不是：一个文件里的各行要用同一种编码");
             return result;
         }
-        result.pairs.push_back({Text(std::move(parsed.find)), Text(std::move(parsed.replacement))});
     }
+    forEachLine(bytes, [&](int number, std::string_view line) {
+        LineResult parsed = parseLine(line, result.encoding);
+        if (!parsed.ok) {
+            return fail(number, std::move(parsed.error));
+        }
+        result.pairs.push_back(std::move(parsed.pair));
+        return true;
+    });
+    return result;
+}
+
+PairsFileResult parseDictionary(std::string_view bytes) {
+    PairsFileResult result;
+    result.encoding = Encoding::Utf8;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    forEachLine(bytes, [&](int number, std::string_view line) {
+        auto fail = [&](std::string error) {
+            result.ok = false;
+            result.errorLine = number;
+            result.error = std::move(error);
+            result.pairs.clear();
+            return false;
+        };
+        if (!isValidUtf8(line) || line.find('\0') != std::string_view::npos) {
+            return fail("不是 UTF-8 文字（词典文件要用 UTF-8）");
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            return fail("没有制表符：每行应为 词<TAB>替换词（后面可以有空格隔开的其他候选）");
+        }
+        const std::string_view key = line.substr(0, tab);
+        std::string_view candidates = line.substr(tab + 1);
+        const std::size_t lead = candidates.find_first_not_of(' ');
+        candidates.remove_prefix(lead == std::string_view::npos ? candidates.size() : lead);
+        const std::string_view first = candidates.substr(0, candidates.find_first_of(" \t"));
+        if (key.empty() || first.empty()) {
+            return fail("词和替换词都不能为空");
+        }
+        result.pairs.push_back({Text(key), Text(first), false});
+        return true;
+    });
     return result;
 }
 

@@ -19,6 +19,8 @@ namespace vorlane {
 struct Pair {
     Text find;
     Text replacement;
+    bool pattern = false;  // a regular expression and its replacement (text/Pattern.h)
+    bool operator==(const Pair&) const = default;
 };
 
 struct PairsFileResult {
@@ -34,9 +36,16 @@ struct PairsFileResult {
 PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart = {},
                                std::optional<Encoding> encoding = std::nullopt);
 
+// A dictionary in the text form character tables are shared in: UTF-8 (a byte-order mark
+// is skipped), one entry a line, key TAB candidate, more candidates after spaces; the
+// first candidate is the replacement. Blank lines are skipped; any other line without a
+// key and a candidate, or not UTF-8, is named and nothing is taken. No escapes.
+PairsFileResult parseDictionary(std::string_view bytes);
+
 // The file for `pairs` in UTF-8: no byte-order mark, one pair a line ending in LF, TAB,
-// LF, CR and backslash escaped wherever they stand as characters of their own. Reading it
-// back gives the same pairs, provided every side is non-empty, strictly valid UTF-8 (bytes
+// LF, CR and backslash escaped wherever they stand as characters of their own; a pattern
+// gets a third field, regex, and keeps its backslashes as they are. Reading it back gives
+// the same pairs, provided every side is non-empty, strictly valid UTF-8 (bytes
 // of no character would make the file another encoding's) and holds no NUL.
 std::string writePairsFile(const std::vector<Pair>& pairs);
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "text/FileIo.h"
+#include "text/Pattern.h"
 #include "text/TextCodec.h"
 
 namespace vorlane {
@@ -26,10 +27,44 @@ std::string characterName(char32_t character) {
     return (shown.ok ? "“" + shown.bytes + "”" : std::string()) + "（" + code + "）";
 }
 
+std::string notHeldProblem(std::size_t pair, char32_t character, Encoding encoding) {
+    return "第 " + std::to_string(pair + 1) + " 对的替换内容含有" + characterName(character) +
+           "，" + std::string(encodingLabel(encoding)) + " 编码中没有这个字符，没有写出结果";
+}
+
 }  // namespace
 
-PairTable::PairTable(std::vector<std::pair<Text, Text>> pairs, std::optional<Encoding> written)
-    : pairs_(std::move(pairs)), written_(written) {}
+PairTable::PairTable(std::vector<Pair> pairs, std::optional<Encoding> written, MatchMode mode)
+    : pairs_(std::move(pairs)), written_(written), mode_(mode), patterns_(pairs_.size()) {
+    for (std::size_t k = 0; k < pairs_.size() && !problem_; ++k) {
+        const Pair& pair = pairs_[k];
+        if (!pair.pattern) {
+            continue;
+        }
+        const std::string number = "第 " + std::to_string(k + 1) + " 对";
+        if (mode_ == MatchMode::OnePass) {
+            problem_ = Problem{static_cast<int>(k),
+                               number + "是正则表达式，一遍替换（最长匹配）只能用普通的查找内容"};
+            break;
+        }
+        // Patterns are compiled as UTF-8, whatever the file they run over.
+        auto utf8 = [&](const Text& side) {
+            return written_ ? convertText(side, *written_, Encoding::Utf8)
+                            : EncodeResult{side.bytes()};
+        };
+        const EncodeResult find = utf8(pair.find);
+        const EncodeResult replacement = utf8(pair.replacement);
+        auto compiled = Pattern::compile(find.bytes, replacement.bytes);
+        if (auto* bad = std::get_if<Pattern::Problem>(&compiled)) {
+            problem_ = Problem{static_cast<int>(k),
+                               number + "的" + (bad->inReplacement ? "替换内容" : "正则表达式") +
+                                   "有误（第 " + std::to_string(bad->character + 1) +
+                                   " 个字符）：" + bad->message};
+            break;
+        }
+        patterns_[k] = std::get<std::shared_ptr<const Pattern>>(std::move(compiled));
+    }
+}
 
 PairTable::~PairTable() = default;
 
@@ -40,9 +75,13 @@ const PairTable::Form& PairTable::in(Encoding encoding) const {
         std::vector<PairBytes> converted;
         converted.reserve(pairs_.size());
         for (std::size_t k = 0; k < pairs_.size(); ++k) {
-            const auto& [find, replacement] = pairs_[k];
+            const auto& [find, replacement, isPattern] = pairs_[k];
+            if (isPattern) {
+                converted.push_back({{}, {}, patterns_[k]});
+                continue;
+            }
             if (!written_ || *written_ == encoding) {
-                converted.push_back({find.bytes(), replacement.bytes()});
+                converted.push_back({find.bytes(), replacement.bytes(), nullptr});
                 continue;
             }
             const EncodeResult findBytes = convertText(find, *written_, encoding);
@@ -53,9 +92,9 @@ const PairTable::Form& PairTable::in(Encoding encoding) const {
             }
             // A find the encoding cannot hold never occurs: an empty find does nothing.
             converted.push_back(
-                {findBytes.ok ? findBytes.bytes : std::string(), replacementBytes.bytes});
+                {findBytes.ok ? findBytes.bytes : std::string(), replacementBytes.bytes, nullptr});
         }
-        form.plan = std::make_unique<ReplacePlan>(encoding, std::move(converted));
+        form.plan = std::make_unique<ReplacePlan>(encoding, std::move(converted), mode_);
     });
     return forms_[slot];
 }
@@ -110,13 +149,28 @@ const PairTable::Form* formFor(const Detection& taken, const PairTable& pairs,
     if (form.notHeld >= 0) {
         result.outcome = Outcome::NotHeld;
         result.failedPair = form.notHeld;
-        result.problem = "第 " + std::to_string(form.notHeld + 1) + " 对的替换内容含有" +
-                         characterName(form.notHeldCharacter) + "，" +
-                         std::string(encodingLabel(taken.encoding)) +
-                         " 编码中没有这个字符，没有写出结果";
+        result.problem = notHeldProblem(static_cast<std::size_t>(form.notHeld),
+                                        form.notHeldCharacter, taken.encoding);
         return nullptr;
     }
     return &form;
+}
+
+// A list that passed the growth bound or could not be applied: no output.
+void noteUnfinished(FileReplaceResult& result, const ReplacePlan::ApplyResult& replaced,
+                    Encoding encoding) {
+    using Outcome = FileReplaceResult::Outcome;
+    result.failedPair = static_cast<int>(replaced.failedPair);
+    if (replaced.status == ReplaceStatus::TooLarge) {
+        result.outcome = Outcome::TooLarge;
+    } else if (replaced.notHeld != 0) {
+        result.outcome = Outcome::NotHeld;
+        result.problem = notHeldProblem(replaced.failedPair, replaced.notHeld, encoding);
+    } else {
+        result.outcome = Outcome::Failed;
+        result.problem = "第 " + std::to_string(replaced.failedPair + 1) + " 对（正则表达式）" +
+                         replaced.problem;
+    }
 }
 
 void noteWrite(FileReplaceResult& result, const WriteResult& written) {
@@ -225,9 +279,8 @@ std::optional<FileReplaceResult> replaceInPieces(
             result.outcome = Outcome::Stopped;
             return result;
         }
-        if (replaced.status == ReplaceStatus::TooLarge) {  // the list rules this out
-            result.outcome = Outcome::TooLarge;
-            result.failedPair = static_cast<int>(replaced.failedPair);
+        if (replaced.status != ReplaceStatus::Done) {  // the list rules these out
+            noteUnfinished(result, replaced, taken.encoding);
             return result;
         }
         result.replacements += replaced.replacements;
@@ -285,9 +338,8 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         result.outcome = Outcome::Stopped;
         return result;
     }
-    if (replaced.status == ReplaceStatus::TooLarge) {
-        result.outcome = Outcome::TooLarge;
-        result.failedPair = static_cast<int>(replaced.failedPair);
+    if (replaced.status != ReplaceStatus::Done) {
+        noteUnfinished(result, replaced, taken.encoding);
         text = Text(body);
         return result;
     }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "jobs/PairsFile.h"
 #include "text/Encoding.h"
 #include "text/FileIo.h"
 #include "text/ProgressiveReplace.h"
@@ -30,15 +31,26 @@ namespace vorlane {
 class PairTable {
   public:
     // `written`: the encoding the pairs are in; empty for exact bytes, used as they are in
-    // every encoding.
-    PairTable(std::vector<std::pair<Text, Text>> pairs, std::optional<Encoding> written);
+    // every encoding (a pattern's bytes are then taken as UTF-8). Patterns are compiled
+    // here, once: see problem().
+    PairTable(std::vector<Pair> pairs, std::optional<Encoding> written,
+              MatchMode mode = MatchMode::InTurn);
     ~PairTable();
     PairTable(const PairTable&) = delete;
     PairTable& operator=(const PairTable&) = delete;
 
-    const std::vector<std::pair<Text, Text>>& pairs() const { return pairs_; }
+    const std::vector<Pair>& pairs() const { return pairs_; }
     std::optional<Encoding> written() const { return written_; }
+    MatchMode mode() const { return mode_; }
     int count() const { return static_cast<int>(pairs_.size()); }
+
+    // Why the list cannot run at all, before any file is read: a pattern that does not
+    // compile, or a pattern in a one-pass list. Empty when it can.
+    struct Problem {
+        int pair = -1;        // 0-based
+        std::string message;  // names the pair (Chinese)
+    };
+    const std::optional<Problem>& problem() const { return problem_; }
 
     // The pairs as a file of `encoding` takes them. A find the encoding cannot hold
     // cannot occur: that pair is skipped there. A replacement it cannot hold fails the
@@ -51,8 +63,11 @@ class PairTable {
     const Form& in(Encoding encoding) const;
 
   private:
-    std::vector<std::pair<Text, Text>> pairs_;
+    std::vector<Pair> pairs_;
     std::optional<Encoding> written_;
+    MatchMode mode_;
+    std::optional<Problem> problem_;
+    std::vector<std::shared_ptr<const Pattern>> patterns_;  // per pair; null for literals
     mutable std::array<std::once_flag, 3> made_;
     mutable std::array<Form, 3> forms_;
 };
@@ -65,6 +80,7 @@ struct FileReplaceResult {
         WriteFailed,  // the result could not be written; any older output is untouched
         Refused,      // not a text of any encoding we read (UTF-16, UTF-32); no output
         NotHeld,      // a replacement has no form in the file's encoding; no output
+        Failed,       // a pattern could not be applied (its match limit); no output
         Skipped,      // not run: its output would replace a listed input not read yet
         OutOfMemory,  // the file could not be held in memory; no output
         DryRun,       // everything done but the writing: no output, by request
@@ -81,7 +97,7 @@ struct FileReplaceResult {
     // says otherwise).
     std::shared_future<WriteResult> pendingWrite;
     Encoding encoding = Encoding::Gbk;  // how the file was taken
-    std::string problem;                // why, for Refused and NotHeld (Chinese, for messages)
+    std::string problem;  // why, for Refused, NotHeld and Failed (Chinese, for messages)
     std::string outputPath;
 };
 

@@ -144,12 +144,12 @@ void ReplaceJob::replaceJobWorker() {
     // files after it. An unchanged list keeps its converted forms and plans.
     std::shared_ptr<const PairTable> pairs;
     auto pairsNow = [this, &pairs] {
-        std::vector<std::pair<Text, Text>> snapshot;
+        std::vector<Pair> snapshot;
         const std::vector<Text> finds = finds_->entries();
         const std::vector<Text> replacements = replacements_->entries();
         snapshot.reserve(finds.size());
         for (std::size_t k = 0; k < finds.size(); ++k) {
-            snapshot.emplace_back(finds[k], k < replacements.size() ? replacements[k] : Text());
+            snapshot.push_back({finds[k], k < replacements.size() ? replacements[k] : Text()});
         }
         if (!pairs || pairs->pairs() != snapshot) {
             pairs = std::make_shared<PairTable>(std::move(snapshot), kPairTextEncoding);
@@ -278,7 +278,8 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
                             .arg(progressiveGrowthBound(workText_.size()) >> 20)});
     }
     if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
-        result.outcome == Outcome::Skipped || result.outcome == Outcome::OutOfMemory) {
+        result.outcome == Outcome::Failed || result.outcome == Outcome::Skipped ||
+        result.outcome == Outcome::OutOfMemory) {
         failures_.push_back({inputPath, utf8(result.problem)});
     }
     if (result.outcome == Outcome::WriteFailed) {

@@ -19,7 +19,9 @@
 // computed in time close to one replace-all, byte-identical to the rule.
 namespace vorlane {
 
-enum class ReplaceStatus { Done, Stopped, TooLarge };
+// Failed: a pair could not be applied to this text (a regular expression that ran past its
+// match limit, a replacement the text's encoding cannot hold); the literal pairs never fail.
+enum class ReplaceStatus { Done, Stopped, TooLarge, Failed };
 
 struct ReplaceResult {
     Text text;  // the result when Done; empty otherwise

@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "LongestMatch.h"
+#include "Pattern.h"
+
 namespace vorlane {
 
 namespace {
@@ -67,8 +70,26 @@ struct ReplacePlan::Table {
     }
 };
 
-ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
+ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs, MatchMode mode)
     : encoding_(encoding), pairs_(std::move(pairs)) {
+    if (mode == MatchMode::OnePass) {
+        std::vector<LongestMatch::Entry> entries;
+        entries.reserve(pairs_.size());
+        bool inPieces = true;
+        for (const PairBytes& pair : pairs_) {
+            entries.push_back({pair.find, pair.replacement});
+            inPieces = inPieces && !pair.pattern &&
+                       pair.replacement.size() <= 64 * std::max<std::size_t>(1, pair.find.size());
+        }
+        longest_ = std::make_unique<LongestMatch>(encoding_, entries);
+        for (int byte = 1; inPieces && byte < 0x80; ++byte) {
+            pieceBreaks_[byte] = longest_->unused(static_cast<unsigned char>(byte)) &&
+                                 endsEveryCharacter(encoding_, static_cast<unsigned char>(byte));
+        }
+        steps_.push_back({0, pairs_.size(), StepKind::Longest});
+        tables_.push_back(nullptr);
+        return;
+    }
     // Greedy runs: a pair joins the current run unless one of the conditions above
     // would break; then the run ends and a new one starts with it.
     std::unordered_set<std::uint32_t> findCharacters;
@@ -80,7 +101,7 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
     std::size_t runStart = 0;
     auto closeRun = [&](std::size_t end) {
         if (end > runStart) {
-            steps_.push_back({runStart, end, true});
+            steps_.push_back({runStart, end, StepKind::Run});
         }
         findCharacters.clear();
         replacementCharacters.clear();
@@ -90,6 +111,13 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
     };
     for (std::size_t k = 0; k < pairs_.size(); ++k) {
         const PairBytes& pair = pairs_[k];
+        if (pair.pattern) {
+            inPieces = false;
+            closeRun(k);
+            steps_.push_back({k, k + 1, StepKind::Pattern});
+            runStart = k + 1;
+            continue;
+        }
         if (pair.find.empty()) {
             continue;  // does nothing, wherever it stands
         }
@@ -101,7 +129,7 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
         }
         if (!standsAlone(encoding_, pair)) {
             closeRun(k);
-            steps_.push_back({k, k + 1, false});
+            steps_.push_back({k, k + 1, StepKind::Single});
             runStart = k + 1;
             continue;
         }
@@ -129,7 +157,7 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs)
     std::sort(steps_.begin(), steps_.end(),
               [](const Step& a, const Step& b) { return a.first < b.first; });
     for (const Step& step : steps_) {
-        if (!step.onePass) {
+        if (step.kind != StepKind::Run) {
             tables_.push_back(nullptr);
             continue;
         }
@@ -218,6 +246,17 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
                                             const std::function<void(std::size_t pair)>& beforePair,
                                             std::size_t bound) const {
     ApplyResult result;
+    if (longest_) {
+        if (beforePair) {
+            beforePair(0);
+        }
+        LongestMatch::Result run = longest_->apply(input, checkpoint, bound);
+        result.status = run.status;
+        result.failedPair = run.failedPair;
+        result.replacements = run.replacements;
+        result.text = std::move(run.text);
+        return result;
+    }
     Text text(input);
     // Whether the text holds half characters is found once; a pair that keeps the
     // boundaries and brings none keeps it so.
@@ -249,7 +288,25 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             result.status = ReplaceStatus::Stopped;
             return result;
         }
-        if (step.onePass && noHalves) {
+        if (step.kind == StepKind::Pattern) {
+            if (beforePair) {
+                beforePair(step.first);
+            }
+            Pattern::Result run =
+                pairs_[step.first].pattern->apply(encoding_, text, checkpoint, bound);
+            if (run.status != ReplaceStatus::Done) {
+                result.status = run.status;
+                result.failedPair = step.first;
+                result.problem = std::move(run.problem);
+                result.notHeld = run.notHeld;
+                return result;
+            }
+            text = std::move(run.text);
+            result.replacements += run.replacements;
+            noHalves = !hasHalfCharacters(encoding_, text);
+            continue;
+        }
+        if (step.kind == StepKind::Run && noHalves) {
             if (beforePair) {
                 beforePair(step.first);
             }

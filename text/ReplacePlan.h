@@ -32,26 +32,48 @@
 // Then each pair meets in the text exactly the occurrences it meets in the original, and
 // one left-to-right pass that replaces, at each boundary, the one find that matches
 // there is the list applied in turn.
+//
+// A regular-expression pair in the list is one global pass of its own (text/Pattern.h),
+// never repeated.
+//
+// A list may also be applied in one pass by a rule of its own (MatchMode::OnePass): at each
+// boundary the longest find wins, replacements are never looked at again
+// (text/LongestMatch.h). Such a list holds no regular expressions.
 namespace vorlane {
+
+class LongestMatch;
+class Pattern;
+
+enum class MatchMode { InTurn, OnePass };
 
 struct PairBytes {
     std::string find;
     std::string replacement;
+    // A regular-expression pair: `find` and `replacement` are left empty, the pattern
+    // holds both.
+    std::shared_ptr<const Pattern> pattern;
 };
 
 class ReplacePlan {
   public:
     // `pairs` are in the bytes of `encoding`; an empty find is skipped, as the
-    // progressive replace skips it.
-    ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs);
+    // progressive replace skips it. A OnePass list must hold no pattern.
+    ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs,
+                MatchMode mode = MatchMode::InTurn);
     ~ReplacePlan();
     ReplacePlan(const ReplacePlan&) = delete;
     ReplacePlan& operator=(const ReplacePlan&) = delete;
 
+    enum class StepKind {
+        Single,   // one literal pair, with the progressive replace
+        Run,      // literal pairs that one pass applies as they would be in turn
+        Pattern,  // one regular-expression pair, one global pass
+        Longest,  // the whole list of a OnePass plan
+    };
     struct Step {
         std::size_t first;  // pairs [first, last)
         std::size_t last;
-        bool onePass;  // false: a single pair, applied on its own
+        StepKind kind;
     };
 
     Encoding encoding() const { return encoding_; }
@@ -65,7 +87,9 @@ class ReplacePlan {
     // can pass the growth bound, in a piece or in the whole text). The bytes are then those
     // one-byte characters that end every character (endsEveryCharacter) and occur in no
     // find and no replacement: no occurrence reaches across one, and every pair leaves
-    // them where they were.
+    // them where they were. A OnePass list allows it when no replacement is more than 64
+    // times its find; its bytes are those that occur in no find. A list with a pattern
+    // never does: a match may reach across any byte.
     const std::array<bool, 256>& pieceBreaks() const { return pieceBreaks_; }
 
     struct RunResult {
@@ -85,13 +109,16 @@ class ReplacePlan {
     struct ApplyResult {
         ReplaceStatus status = ReplaceStatus::Done;
         Text text;
-        std::size_t failedPair = 0;  // when TooLarge
+        std::size_t failedPair = 0;  // when TooLarge or Failed
+        std::string problem;         // why, when Failed (Chinese)
+        char32_t notHeld = 0;        // when Failed: a replacement's character the encoding lacks
         // The occurrences replaced, every pass of every pair summed, as applying the pairs
         // in turn counts them (when Done).
         std::uint64_t replacements = 0;
     };
-    // The whole list applied to `text`: one-pass steps where the text allows (no half
-    // characters), every other pair with the progressive replace. `beforePair(k)` runs
+    // The whole list applied to `text`: one-pass runs where the text allows (no half
+    // characters), every other literal pair with the progressive replace, each pattern in
+    // its own pass; a OnePass plan by its own rule. `beforePair(k)` runs
     // before the work of pair k (for a one-pass step, once, with its first pair).
     ApplyResult apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
                       const std::function<void(std::size_t pair)>& beforePair = {},
@@ -104,7 +131,8 @@ class ReplacePlan {
     std::vector<PairBytes> pairs_;
     std::vector<Step> steps_;
     std::array<bool, 256> pieceBreaks_{};
-    std::vector<std::unique_ptr<Table>> tables_;  // one per step; null for single pairs
+    std::vector<std::unique_ptr<Table>> tables_;  // one per step; null but for runs
+    std::unique_ptr<LongestMatch> longest_;       // a OnePass plan's
 };
 
 }  // namespace vorlane

@@ -263,24 +263,26 @@ void appendPair(std::string& out, std::uint16_t pair) {
 }
 
 // Walks the bytes by the encoding's characters; `characterOf(p, length)` names the
-// character a multi-byte one is, or 0 when its bytes are to be escaped.
-template <typename CharacterOf>
-std::u16string decodeWith(Encoding encoding, std::string_view bytes, CharacterOf characterOf) {
-    std::u16string out;
-    out.reserve(bytes.size());
+// character a multi-byte one is, or 0 when it is none; `sink.character(c)` takes each
+// character, `sink.other(p, length)` the bytes of everything else.
+template <typename CharacterOf, typename Sink>
+void decodeWith(Encoding encoding, std::string_view bytes, CharacterOf characterOf, Sink& sink) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t length = characterLength(encoding, bytes, at);
         if (length == 1) {
-            appendEscaped(out, p + at, 1);
+            if (p[at] < 0x80) {
+                sink.character(p[at]);
+            } else {
+                sink.other(p + at, 1);
+            }
         } else if (const char32_t c = characterOf(p + at, length); c != 0) {
-            appendCharacter(out, c);
+            sink.character(c);
         } else {
-            appendEscaped(out, p + at, length);
+            sink.other(p + at, length);
         }
         at += length;
     }
-    return out;
 }
 
 // `formOf(c, out)` appends the form of a character above U+007F outside the escapes, or
@@ -321,20 +323,25 @@ EncodeResult encodeWith(std::u16string_view characters, FormOf formOf) {
     return result;
 }
 
-}  // namespace
-
-std::u16string decodeText(Encoding encoding, std::string_view bytes) {
+// Calls decodeWith with the character table of `encoding`. `escapesAreBytes`: a real
+// character in the escape range counts as none (so that the screen shows it by its bytes).
+template <typename Sink>
+void decodeIn(Encoding encoding, std::string_view bytes, bool escapesAreBytes, Sink& sink) {
     switch (encoding) {
         case Encoding::Gbk: {
             const TwoByteTable& table = gbkTable();
-            return decodeWith(encoding, bytes, [&table](const unsigned char* p, std::size_t) {
-                return table.decode[pairIndex(p)];
-            });
+            decodeWith(
+                encoding, bytes,
+                [&table](const unsigned char* p, std::size_t) {
+                    return table.decode[pairIndex(p)];
+                },
+                sink);
+            return;
         }
         case Encoding::Gb18030: {
             const TwoByteTable& twoByte = gb18030TwoByteTable();
             const FourByteTable* fourByte = nullptr;
-            return decodeWith(
+            decodeWith(
                 encoding, bytes,
                 [&twoByte, &fourByte](const unsigned char* p, std::size_t length) -> char32_t {
                     if (length == 2) {
@@ -354,15 +361,50 @@ std::u16string decodeText(Encoding encoding, std::string_view bytes) {
                     // A few characters above U+FFFF have a two-byte code, which is
                     // their form; their four-byte code is then not theirs to show.
                     return c <= 0x10FFFF && twoByte.pairOf(c) == 0 ? c : 0;
-                });
+                },
+                sink);
+            return;
         }
         case Encoding::Utf8:
-            return decodeWith(encoding, bytes, [](const unsigned char* p, std::size_t length) {
-                const char32_t c = utf8Character(p, length);
-                return isEscape(c) ? 0 : c;
-            });
+            decodeWith(
+                encoding, bytes,
+                [escapesAreBytes](const unsigned char* p, std::size_t length) -> char32_t {
+                    const char32_t c = utf8Character(p, length);
+                    return escapesAreBytes && isEscape(c) ? 0 : c;
+                },
+                sink);
+            return;
     }
-    return {};
+}
+
+}  // namespace
+
+std::u16string decodeText(Encoding encoding, std::string_view bytes) {
+    struct Sink {
+        std::u16string out;
+        void character(char32_t c) { appendCharacter(out, c); }
+        void other(const unsigned char* p, std::size_t length) { appendEscaped(out, p, length); }
+    } sink;
+    sink.out.reserve(bytes.size());
+    decodeIn(encoding, bytes, true, sink);
+    return std::move(sink.out);
+}
+
+std::string utf8ForMatching(Encoding encoding, std::string_view bytes) {
+    struct Sink {
+        std::string out;
+        void character(char32_t c) {
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+            } else {
+                appendUtf8(out, c);
+            }
+        }
+        void other(const unsigned char*, std::size_t length) { out.append(length, '\xFF'); }
+    } sink;
+    sink.out.reserve(bytes.size() + bytes.size() / 2);
+    decodeIn(encoding, bytes, false, sink);
+    return std::move(sink.out);
 }
 
 EncodeResult encodeText(Encoding encoding, std::u16string_view characters) {

@@ -17,6 +17,14 @@ namespace vorlane {
 
 std::u16string decodeText(Encoding encoding, std::string_view bytes);
 
+// The text as UTF-8 for a matcher that works on characters: each character of the
+// encoding becomes its UTF-8 form (U+F700..U+F7FF too: no escapes here), and every byte of
+// anything that is no character becomes 0xFF, which is never part of UTF-8, so that a
+// matcher that skips invalid UTF-8 never takes it into a match. Walking both texts side
+// by side maps a boundary of one to a boundary of the other: a 0xFF is one byte of the
+// input, a UTF-8 sequence one character of the encoding.
+std::string utf8ForMatching(Encoding encoding, std::string_view bytes);
+
 struct EncodeResult {
     std::string bytes;
     bool ok = true;

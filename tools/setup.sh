@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config libgtest-dev
     qt6-base-dev qt6-multimedia-dev qt6-translations-l10n gstreamer1.0-plugins-base
-    libsndfile1-dev fonts-arphic-uming fonts-arphic-gbsn00lp
+    libsndfile1-dev libpcre2-dev fonts-arphic-uming fonts-arphic-gbsn00lp
     xvfb xauth imagemagick ccache
 )
 # --fuzz: also what the fuzz targets need (libFuzzer comes with clang's runtime libraries).

@@ -61,13 +61,13 @@ class ReplaceInPieces : public ::testing::Test {
     fs::path dir_;
 };
 
-using Pairs = std::vector<std::pair<Text, Text>>;
+using Pairs = std::vector<vorlane::Pair>;
 
 PairTable table(const std::vector<std::pair<std::string, std::string>>& pairs,
                 std::optional<Encoding> written = std::nullopt) {
     Pairs texts;
     for (const auto& [find, replacement] : pairs) {
-        texts.emplace_back(Text(find), Text(replacement));
+        texts.push_back({Text(find), Text(replacement)});
     }
     return PairTable(std::move(texts), written);
 }

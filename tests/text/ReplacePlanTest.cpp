@@ -137,7 +137,9 @@ TEST(ReplacePlanTest, AgreesWithThePairsInTurnOnRandomLists) {
         const std::string text = draw(next(40));
         const ReplacePlan plan(encoding, pairs);
         for (const ReplacePlan::Step& step : plan.steps()) {
-            onePassSteps += step.onePass && step.last - step.first > 1 ? 1 : 0;
+            onePassSteps +=
+                step.kind == vorlane::ReplacePlan::StepKind::Run && step.last - step.first > 1 ? 1
+                                                                                               : 0;
         }
         // A small bound keeps the self-feeding pairs short, and puts TooLarge in reach.
         const std::size_t bound = 300;

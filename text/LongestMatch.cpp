@@ -1,0 +1,177 @@
+#include "LongestMatch.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace vorlane {
+
+namespace {
+
+constexpr std::size_t kCheckpointBytes = 65536;
+// A node with more children than this gets a table of 256.
+constexpr std::size_t kMostEdges = 6;
+
+}  // namespace
+
+LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
+    : encoding_(encoding) {
+    std::vector<std::int32_t> order;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (!entries[k].find.empty()) {
+            order.push_back(static_cast<std::int32_t>(k));
+        }
+        replacements_.push_back(entries[k].replacement);
+        for (const char c : entries[k].find) {
+            inFinds_[static_cast<unsigned char>(c)] = true;
+        }
+    }
+    // Sorted by find, equal finds in list order: the first of them is the one kept.
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return entries[static_cast<std::size_t>(a)].find <
+               entries[static_cast<std::size_t>(b)].find;
+    });
+    auto findOf = [&](std::size_t i) -> const std::string& {
+        return entries[static_cast<std::size_t>(order[i])].find;
+    };
+    nodes_.reserve(order.size() * 2 + 1);
+    // Builds the node for the finds [lo, hi) that share their first `depth` bytes; a
+    // node's children are made after their edges are laid down, so they stay together.
+    auto build = [&](auto& self, std::size_t lo, std::size_t hi,
+                     std::size_t depth) -> std::int32_t {
+        const auto index = static_cast<std::int32_t>(nodes_.size());
+        nodes_.emplace_back();
+        if (findOf(lo).size() == depth) {
+            nodes_[static_cast<std::size_t>(index)].pair = order[lo];
+            while (lo < hi && findOf(lo).size() == depth) {
+                ++lo;
+            }
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> groups;
+        for (std::size_t i = lo; i < hi;) {
+            std::size_t j = i + 1;
+            while (j < hi && findOf(j)[depth] == findOf(i)[depth]) {
+                ++j;
+            }
+            groups.emplace_back(i, j);
+            i = j;
+        }
+        std::vector<std::int32_t> children;
+        children.reserve(groups.size());
+        for (const auto& [first, last] : groups) {
+            children.push_back(self(self, first, last, depth + 1));
+        }
+        Node& node = nodes_[static_cast<std::size_t>(index)];
+        if (groups.size() > kMostEdges) {
+            node.table = static_cast<std::int32_t>(tables_.size() / 256);
+            tables_.resize(tables_.size() + 256, kNone);
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const auto byte = static_cast<unsigned char>(findOf(groups[g].first)[depth]);
+                tables_[static_cast<std::size_t>(node.table) * 256 + byte] = children[g];
+            }
+        } else {
+            node.firstEdge = static_cast<std::uint32_t>(labels_.size());
+            node.edgeCount = static_cast<std::uint32_t>(groups.size());
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                labels_.push_back(static_cast<unsigned char>(findOf(groups[g].first)[depth]));
+                targets_.push_back(children[g]);
+            }
+        }
+        return index;
+    };
+    if (order.empty()) {
+        nodes_.emplace_back();
+    } else {
+        build(build, 0, order.size(), 0);
+    }
+}
+
+std::int32_t LongestMatch::child(const Node& node, unsigned char byte) const {
+    if (node.table != kNone) {
+        return tables_[static_cast<std::size_t>(node.table) * 256 + byte];
+    }
+    const unsigned char* labels = labels_.data() + node.firstEdge;
+    for (std::uint32_t e = 0; e < node.edgeCount; ++e) {
+        if (labels[e] == byte) {
+            return targets_[node.firstEdge + e];
+        }
+    }
+    return kNone;
+}
+
+std::int32_t LongestMatch::longestAt(std::string_view text, std::size_t at,
+                                     std::size_t& end) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::int32_t best = kNone;
+    const Node* node = nodes_.data();
+    // The next boundary at or after j, walking from `at`.
+    std::size_t boundary = at + characterLength(encoding_, text, at);
+    for (std::size_t j = at; j < n;) {
+        const std::int32_t next = child(*node, bytes[j]);
+        if (next == kNone) {
+            break;
+        }
+        node = &nodes_[static_cast<std::size_t>(next)];
+        ++j;
+        if (j == boundary) {
+            if (node->pair != kNone) {
+                best = node->pair;
+                end = j;
+            }
+            if (j < n) {
+                boundary = j + characterLength(encoding_, text, j);
+            }
+        }
+    }
+    return best;
+}
+
+LongestMatch::Result LongestMatch::apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
+                                         std::size_t bound) const {
+    Result result;
+    const std::size_t n = text.size();
+    const std::size_t cap = bound != 0 ? bound : progressiveGrowthBound(n);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const Node& root = nodes_.front();
+    std::string out;
+    out.reserve(n + n / 16);
+    std::size_t copied = 0;
+    std::size_t nextCheckpoint = kCheckpointBytes;
+    for (std::size_t at = 0; at < n;) {
+        if (at >= nextCheckpoint) {
+            nextCheckpoint = at + kCheckpointBytes;
+            if (checkpoint && !checkpoint()) {
+                result.status = ReplaceStatus::Stopped;
+                return result;
+            }
+        }
+        if (child(root, bytes[at]) != kNone) {
+            std::size_t end = 0;
+            const std::int32_t pair = longestAt(text, at, end);
+            if (pair != kNone) {
+                const std::string& replacement = replacements_[static_cast<std::size_t>(pair)];
+                if (out.size() + (at - copied) + replacement.size() + (n - end) > cap) {
+                    result.status = ReplaceStatus::TooLarge;
+                    result.failedPair = static_cast<std::size_t>(pair);
+                    return result;
+                }
+                out.append(text.data() + copied, at - copied);
+                out += replacement;
+                ++result.replacements;
+                at = end;
+                copied = end;
+                continue;
+            }
+        }
+        at += characterLength(encoding_, text, at);
+    }
+    if (copied == 0) {
+        result.text = Text(text);
+        return result;
+    }
+    out.append(text.data() + copied, n - copied);
+    result.text = Text(std::move(out));
+    return result;
+}
+
+}  // namespace vorlane

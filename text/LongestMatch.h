@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Encoding.h"
+#include "ProgressiveReplace.h"
+#include "Text.h"
+
+// A list of finds applied in one pass, the way swaps and character tables with phrases
+// want it: the text is walked by its characters; at each boundary the longest find that
+// matches there and ends on a boundary wins (of equal finds, the earlier pair); its
+// replacement is written and the walk goes on after the match. Replacements are never
+// looked at again, so 甲→乙 and 乙→甲 swap.
+//
+// The finds live in a byte trie: a node per prefix, its children in a 256-entry table once
+// it has many (the first bytes of characters), in a short list of labels otherwise. Each
+// boundary costs one step per byte of the longest prefix of some find that starts there.
+namespace vorlane {
+
+class LongestMatch {
+  public:
+    struct Entry {
+        std::string find;
+        std::string replacement;
+    };
+    // Finds and replacements in the bytes of `encoding`; an empty find is left out.
+    LongestMatch(Encoding encoding, const std::vector<Entry>& entries);
+
+    struct Result {
+        ReplaceStatus status = ReplaceStatus::Done;
+        Text text;
+        std::uint64_t replacements = 0;  // the matches replaced
+        std::size_t failedPair = 0;      // the pair whose match passed the bound (TooLarge)
+    };
+    // `bound`: the most bytes the result may have (0: progressiveGrowthBound of the text).
+    Result apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
+                 std::size_t bound = 0) const;
+
+    // The pair whose find is the longest that matches at `at` (a boundary of `text`) and
+    // ends on a boundary, and that end; -1 when none does.
+    std::int32_t longestAt(std::string_view text, std::size_t at, std::size_t& end) const;
+
+    // True when no find holds `byte`.
+    bool unused(unsigned char byte) const { return !inFinds_[byte]; }
+
+  private:
+    static constexpr std::int32_t kNone = -1;
+    struct Node {
+        std::int32_t pair = kNone;    // the pair whose find ends here
+        std::int32_t table = kNone;   // index of its 256 children in tables_, or none
+        std::uint32_t firstEdge = 0;  // otherwise its children are edges [first, first+count)
+        std::uint32_t edgeCount = 0;
+    };
+    std::int32_t child(const Node& node, unsigned char byte) const;
+
+    Encoding encoding_;
+    std::vector<Node> nodes_;
+    std::vector<unsigned char> labels_;
+    std::vector<std::int32_t> targets_;
+    std::vector<std::int32_t> tables_;  // 256 a node
+    std::vector<std::string> replacements_;
+    bool inFinds_[256] = {};
+};
+
+}  // namespace vorlane
