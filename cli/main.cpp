@@ -51,8 +51,9 @@ Usage:
   vorlane-cli unscramble [--pass P | --caption] [-x]      unscramble stdin
   vorlane-cli extract [-e ENC]                      keep the one-byte characters of stdin
   vorlane-cli front [-e ENC] [-x] DELIM             the part of stdin before DELIM
-  vorlane-cli replace --pairs FILE [-e ENC] [--jobs N] [--dry-run] [--report FILE|-]
-                      [--files-from FILE|- [-0]] [INPUT...]   each INPUT to INPUT.bak.txt
+  vorlane-cli replace PAIRS... [--one-pass] [-e ENC] [--jobs N] [--dry-run]
+                      [--report FILE|-] [--files-from FILE|- [-0]] [INPUT...]
+                                                    each INPUT to INPUT.bak.txt
   vorlane-cli merge -o OUT INPUT...                 INPUTs back to back into OUT
   vorlane-cli encrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli decrypt INPUT...                      each INPUT to INPUT.bak.txt
@@ -78,6 +79,30 @@ The pairs file has one pair a line, find<TAB>replacement, with the escapes \t \n
 \\; blank lines are skipped. It may be UTF-8 (with or without a byte-order mark),
 GB18030 or GBK; its pairs are converted into each input's encoding, and a pair whose
 find an input's encoding cannot hold is skipped there.
+
+replace takes its pairs from any number of these, in the order given (PAIRS):
+  --pairs FILE        a pairs file
+  --dict FILE         a text dictionary: UTF-8, key<TAB>candidate candidate..., the
+                      first candidate is the replacement (character tables with phrases)
+  --pair FIND REPL    one pair
+  --regex PAT REPL    one regular-expression pair
+The pairs run in turn, each over what the one before it left: a literal pair by the
+progressive rule, a regular-expression pair as one global pass (never repeated). With
+--one-pass the whole list runs in one pass instead: at each character the longest find
+that matches there wins (equal finds: the earlier pair) and replacements are never
+looked at again, so --pair 甲 乙 --pair 乙 甲 swaps; a dictionary's phrases come before its
+characters. A one-pass list takes no regular expressions.
+Regular expressions (PCRE2 syntax, Unicode) match each input's characters in its own
+encoding: [一-龥] works in GBK, a GB18030 four-byte character is one ., \d takes ０-９,
+bytes that are no character are never matched and stay as they are. ^ and $ match at
+each line; . takes no line end ((?s) lets it). The replacement takes $0 $1 ${12}
+${name} $$, \t \n \r \\ and \U \L \E; a group that did not take part gives nothing.
+A pattern that does not compile is refused before anything is read (exit 2); one that
+backtracks without end fails the input it runs on (exit 1). In a pairs file a third
+field regex marks a regular expression: find<TAB>replacement<TAB>regex, both taken
+as they stand. Examples:
+  vorlane-cli replace --regex '^本章未完.*\R' '' --regex '^第(\d+)章' '第$1回' *.txt
+  vorlane-cli replace --one-pass --dict STPhrases.txt --dict STCharacters.txt novel.txt
 
 replace: --dry-run (-n) does everything but the writing. --report FILE writes one
 JSON object a line per input, in list order, as each ends: {"input", "output",

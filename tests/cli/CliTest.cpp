@@ -11,6 +11,7 @@
 #include "jobs/PairsFile.h"
 #include "tests/TestFiles.h"
 #include "text/Scrambler.h"
+#include "text/TextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace vorlane;
@@ -240,7 +241,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
     }
     EXPECT_FALSE(fs::exists(at("a.txt.bak.txt")));
     EXPECT_EQ(run("--version").out, "vorlane-cli 1.0.0.0\n");
-    EXPECT_NE(run("--help").out.find("replace --pairs FILE"), std::string::npos);
+    EXPECT_NE(run("--help").out.find("--regex PAT REPL"), std::string::npos);
 }
 
 TEST_F(CliTest, NoOutputReplacesAListedInputNotReadYet) {
@@ -364,6 +365,11 @@ TEST(PairsFileTest, WriterEscapesWhatTheReaderReadsAndReadsBackTheSamePairs) {
          {{Text("a"), Text("b")}, {Text("\xEF\xBB\xBF"), Text("c")}},
          "a\tb\n\xEF\xBB\xBF\tc\n"},
         {"no pairs", {}, ""},
+        // A pattern keeps its backslashes; TAB and line ends are written as the pattern
+        // syntax writes them.
+        {"patterns",
+         {{Text("^第(\\d+)章"), Text("第$1回\\n"), true}, {Text("a"), Text("b")}},
+         "^第(\\d+)章\t第$1回\\n\tregex\na\tb\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -375,8 +381,120 @@ TEST(PairsFileTest, WriterEscapesWhatTheReaderReadsAndReadsBackTheSamePairs) {
         for (std::size_t i = 0; i < row.pairs.size(); ++i) {
             EXPECT_EQ(back.pairs[i].find, row.pairs[i].find) << i;
             EXPECT_EQ(back.pairs[i].replacement, row.pairs[i].replacement) << i;
+            EXPECT_EQ(back.pairs[i].pattern, row.pairs[i].pattern) << i;
         }
     }
+}
+
+TEST(PairsFileTest, ThirdFieldMarksPatternsAndAnythingElseIsNamed) {
+    const PairsFileResult parsed =
+        parsePairsFile("a\\tb\t1\n^\\s+(\\d)\t\\t$1\tregex\nx+\t\tregex\n");
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_EQ(parsed.pairs.size(), 3u);
+    EXPECT_FALSE(parsed.pairs[0].pattern);
+    EXPECT_EQ(parsed.pairs[0].find, Text("a\tb"));
+    EXPECT_TRUE(parsed.pairs[1].pattern);
+    EXPECT_EQ(parsed.pairs[1].find, Text("^\\s+(\\d)"));  // verbatim
+    EXPECT_EQ(parsed.pairs[1].replacement, Text("\\t$1"));
+    EXPECT_EQ(parsed.pairs[2].replacement, Text(""));  // a pattern may delete
+
+    const struct {
+        std::string_view bytes;
+        int line;
+        const char* said;
+    } bad[] = {
+        {"a\tb\tc\n", 1, "第三栏"},
+        {"a\tb\nx\ty\tregex\tmore\n", 2, "栏数太多"},
+        {"\tb\tregex\n", 1, "不能为空"},
+        // Lines from files of two encodings: a GBK line, then a UTF-8 one.
+        {"\xD6\xD0\t\xCE\xC4\n山水\t河流\n", 2, "同一种编码"},
+    };
+    for (const auto& row : bad) {
+        const PairsFileResult result = parsePairsFile(row.bytes);
+        EXPECT_FALSE(result.ok) << row.bytes;
+        EXPECT_EQ(result.errorLine, row.line) << row.bytes;
+        EXPECT_NE(result.error.find(row.said), std::string::npos) << result.error;
+        EXPECT_TRUE(result.pairs.empty());
+    }
+}
+
+TEST(PairsFileTest, DictionariesTakeTheFirstCandidate) {
+    const PairsFileResult parsed = parseDictionary("\xEF\xBB\xBF头发\t頭髮 頭發\r\n\n发\t發 髮\n");
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_EQ(parsed.pairs.size(), 2u);
+    EXPECT_EQ(parsed.pairs[0].find, Text("头发"));
+    EXPECT_EQ(parsed.pairs[0].replacement, Text("頭髮"));
+    EXPECT_EQ(parsed.pairs[1].replacement, Text("發"));
+    EXPECT_EQ(parsed.encoding, Encoding::Utf8);
+    for (const auto& [bytes, line] : {std::pair<std::string_view, int>{"a\tb\nno tab\n", 2},
+                                      {"a\t\n", 1},
+                                      {"a\tb\n\xD6\xD0\t\xCE\xC4\n", 2}}) {
+        const PairsFileResult result = parseDictionary(bytes);
+        EXPECT_FALSE(result.ok) << bytes;
+        EXPECT_EQ(result.errorLine, line) << bytes;
+        EXPECT_TRUE(result.pairs.empty());
+    }
+}
+
+// Pairs from files, dictionaries and the command line, in the order given; one pass or in
+// turn; patterns over every encoding; refusals before anything is read.
+TEST_F(CliTest, ReplaceTakesPatternsDictionariesAndOnePass) {
+    const std::string text = "甲乙丙\n第12章 头发\n本章未完，请点击下一页\n";
+    spit(at("u.txt"), text);
+    spit(at("g.txt"), convertText(text, Encoding::Utf8, Encoding::Gbk).bytes);
+    spit(at("g18.txt"), convertText(text + "𠀀2\n", Encoding::Utf8, Encoding::Gb18030).bytes);
+    spit(at("swap.tsv"), "甲\t乙\n乙\t甲\n");
+    spit(at("phrases.txt"), "头发\t頭髮\n");
+    spit(at("chars.txt"), "发\t發 髮\n头\t頭\n");
+    spit(at("re.tsv"), "^第(\\d+)章\t第$1回\tregex\n^本章未完.*\\R\t\tregex\n");
+    auto utf8Of = [&](const std::string& name, Encoding encoding) {
+        return convertText(slurp(at(name)), encoding, Encoding::Utf8).bytes;
+    };
+    struct Row {
+        std::string args;
+        std::string expected;  // of u.txt, in UTF-8
+    };
+    const Row rows[] = {
+        {"--pairs swap.tsv --one-pass", "乙甲丙\n第12章 头发\n本章未完，请点击下一页\n"},
+        {"--pairs swap.tsv", "甲甲丙\n第12章 头发\n本章未完，请点击下一页\n"},
+        {"--dict phrases.txt --dict chars.txt --one-pass",
+         "甲乙丙\n第12章 頭髮\n本章未完，请点击下一页\n"},
+        {"--pairs re.tsv --pair 丙 丁", "甲乙丁\n第12回 头发\n"},
+        {"--regex '(甲)(乙)' '$2$1' --pair 甲 x", "乙x丙\n第12章 头发\n本章未完，请点击下一页\n"},
+    };
+    for (const Row& row : rows) {
+        const CliRun result = run("replace " + row.args + " u.txt g.txt g18.txt");
+        EXPECT_EQ(result.status, 0) << row.args << result.err;
+        EXPECT_EQ(slurp(at("u.txt.bak.txt")), row.expected) << row.args;
+        EXPECT_EQ(utf8Of("g.txt.bak.txt", Encoding::Gbk), row.expected) << row.args;
+        EXPECT_EQ(utf8Of("g18.txt.bak.txt", Encoding::Gb18030), row.expected + "𠀀2\n") << row.args;
+    }
+
+    const Row refused[] = {
+        {"--regex 'a(' x", "第 1 对的正则表达式有误（第 3 个字符）"},
+        {"--pair a b --regex '(a)' '$2'", "第 2 对的替换内容有误"},
+        {"--pairs swap.tsv --regex a b --one-pass", "第 3 对是正则表达式"},
+        {"--dict swap.tsv --dict missing.txt", "missing.txt"},
+        {"--regex", "two values"},
+    };
+    fs::remove(at("u.txt.bak.txt"));
+    for (const Row& row : refused) {
+        const CliRun result = run("replace " + row.args + " u.txt");
+        EXPECT_EQ(result.status, 2) << row.args;
+        EXPECT_NE(result.err.find(row.expected), std::string::npos)
+            << row.args << ": " << result.err;
+        EXPECT_FALSE(fs::exists(at("u.txt.bak.txt"))) << row.args;
+    }
+
+    // A pattern that backtracks without end fails its file; the others go on.
+    spit(at("runaway.txt"), std::string(40, 'a') + "d\n");
+    const CliRun runaway = run("replace --regex '(a+)+(b|c)' x runaway.txt u.txt --report -");
+    EXPECT_EQ(runaway.status, 1);
+    EXPECT_NE(runaway.out.find("\"status\": \"failed\""), std::string::npos) << runaway.out;
+    EXPECT_NE(runaway.err.find("runaway.txt: 第 1 对（正则表达式）"), std::string::npos)
+        << runaway.err;
+    EXPECT_FALSE(fs::exists(at("runaway.txt.bak.txt")));
+    EXPECT_TRUE(fs::exists(at("u.txt.bak.txt")));
 }
 
 // decrypt refuses an input that holds no separator: none that a pass phrase of this
