@@ -86,6 +86,16 @@ const PairTable::Form& PairTable::in(Encoding encoding) const {
             }
             const EncodeResult findBytes = convertText(find, *written_, encoding);
             const EncodeResult replacementBytes = convertText(replacement, *written_, encoding);
+            if (mode_ == MatchMode::OnePass) {
+                // A dictionary holds characters of every kind: a replacement fails only
+                // the texts where its find occurs.
+                converted.push_back({findBytes.ok ? findBytes.bytes : std::string(),
+                                     replacementBytes.bytes, nullptr,
+                                     findBytes.ok && !replacementBytes.ok
+                                         ? replacementBytes.badCharacter
+                                         : char32_t{0}});
+                continue;
+            }
             if (findBytes.ok && !replacementBytes.ok && form.notHeld < 0) {
                 form.notHeld = static_cast<int>(k);
                 form.notHeldCharacter = replacementBytes.badCharacter;

@@ -54,7 +54,8 @@ class PairTable {
 
     // The pairs as a file of `encoding` takes them. A find the encoding cannot hold
     // cannot occur: that pair is skipped there. A replacement it cannot hold fails the
-    // file: `notHeld` names the first such pair and the character.
+    // file: `notHeld` names the first such pair and the character. In a one-pass list it
+    // fails only a file where its find occurs (the plan says so when it meets one).
     struct Form {
         std::unique_ptr<ReplacePlan> plan;
         int notHeld = -1;

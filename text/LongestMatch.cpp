@@ -21,6 +21,7 @@ LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
             order.push_back(static_cast<std::int32_t>(k));
         }
         replacements_.push_back(entries[k].replacement);
+        notHeld_.push_back(entries[k].notHeld);
         for (const char c : entries[k].find) {
             inFinds_[static_cast<unsigned char>(c)] = true;
         }
@@ -149,6 +150,12 @@ LongestMatch::Result LongestMatch::apply(std::string_view text, const ReplaceChe
             std::size_t end = 0;
             const std::int32_t pair = longestAt(text, at, end);
             if (pair != kNone) {
+                if (notHeld_[static_cast<std::size_t>(pair)] != 0) {
+                    result.status = ReplaceStatus::Failed;
+                    result.failedPair = static_cast<std::size_t>(pair);
+                    result.notHeld = notHeld_[static_cast<std::size_t>(pair)];
+                    return result;
+                }
                 const std::string& replacement = replacements_[static_cast<std::size_t>(pair)];
                 if (out.size() + (at - copied) + replacement.size() + (n - end) > cap) {
                     result.status = ReplaceStatus::TooLarge;

@@ -26,6 +26,9 @@ class LongestMatch {
     struct Entry {
         std::string find;
         std::string replacement;
+        // A replacement the encoding cannot hold, by its first such character: a text
+        // where the find matches fails (Failed), one where it does not is done.
+        char32_t notHeld = 0;
     };
     // Finds and replacements in the bytes of `encoding`; an empty find is left out.
     LongestMatch(Encoding encoding, const std::vector<Entry>& entries);
@@ -34,7 +37,10 @@ class LongestMatch {
         ReplaceStatus status = ReplaceStatus::Done;
         Text text;
         std::uint64_t replacements = 0;  // the matches replaced
-        std::size_t failedPair = 0;      // the pair whose match passed the bound (TooLarge)
+        // The pair whose match passed the bound (TooLarge), or whose replacement the
+        // encoding cannot hold (Failed, with that character).
+        std::size_t failedPair = 0;
+        char32_t notHeld = 0;
     };
     // `bound`: the most bytes the result may have (0: progressiveGrowthBound of the text).
     Result apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
@@ -63,6 +69,7 @@ class LongestMatch {
     std::vector<std::int32_t> targets_;
     std::vector<std::int32_t> tables_;  // 256 a node
     std::vector<std::string> replacements_;
+    std::vector<char32_t> notHeld_;
     bool inFinds_[256] = {};
 };
 

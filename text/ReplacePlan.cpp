@@ -77,7 +77,7 @@ ReplacePlan::ReplacePlan(Encoding encoding, std::vector<PairBytes> pairs, MatchM
         entries.reserve(pairs_.size());
         bool inPieces = true;
         for (const PairBytes& pair : pairs_) {
-            entries.push_back({pair.find, pair.replacement});
+            entries.push_back({pair.find, pair.replacement, pair.notHeld});
             inPieces = inPieces && !pair.pattern &&
                        pair.replacement.size() <= 64 * std::max<std::size_t>(1, pair.find.size());
         }
@@ -253,6 +253,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
         LongestMatch::Result run = longest_->apply(input, checkpoint, bound);
         result.status = run.status;
         result.failedPair = run.failedPair;
+        result.notHeld = run.notHeld;
         result.replacements = run.replacements;
         result.text = std::move(run.text);
         return result;

@@ -52,6 +52,9 @@ struct PairBytes {
     // A regular-expression pair: `find` and `replacement` are left empty, the pattern
     // holds both.
     std::shared_ptr<const Pattern> pattern;
+    // In a OnePass list: the first character of the replacement that the encoding cannot
+    // hold (the replacement is then empty); a text where the find occurs fails.
+    char32_t notHeld = 0;
 };
 
 class ReplacePlan {

@@ -495,6 +495,18 @@ TEST_F(CliTest, ReplaceTakesPatternsDictionariesAndOnePass) {
         << runaway.err;
     EXPECT_FALSE(fs::exists(at("runaway.txt.bak.txt")));
     EXPECT_TRUE(fs::exists(at("u.txt.bak.txt")));
+
+    // In one pass, a replacement GBK cannot hold fails only the GBK files where its find
+    // occurs.
+    spit(at("emoji.txt"), "丝\t絲\n笑\t😀\n");
+    spit(at("silk.txt"), convertText("丝绸\n", Encoding::Utf8, Encoding::Gbk).bytes);
+    spit(at("smile.txt"), convertText("笑\n", Encoding::Utf8, Encoding::Gbk).bytes);
+    const CliRun mixed = run("replace --one-pass --dict emoji.txt silk.txt smile.txt");
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(utf8Of("silk.txt.bak.txt", Encoding::Gbk), "絲绸\n");
+    EXPECT_FALSE(fs::exists(at("smile.txt.bak.txt")));
+    EXPECT_NE(mixed.err.find("smile.txt: 第 2 对的替换内容含有“😀”"), std::string::npos)
+        << mixed.err;
 }
 
 // decrypt refuses an input that holds no separator: none that a pass phrase of this
