@@ -500,7 +500,7 @@ TEST_F(CliTest, ReplaceTakesPatternsDictionariesAndOnePass) {
     // occurs.
     spit(at("emoji.txt"), "丝\t絲\n笑\t😀\n");
     spit(at("silk.txt"), convertText("丝绸\n", Encoding::Utf8, Encoding::Gbk).bytes);
-    spit(at("smile.txt"), convertText("笑\n", Encoding::Utf8, Encoding::Gbk).bytes);
+    spit(at("smile.txt"), convertText("中笑\n", Encoding::Utf8, Encoding::Gbk).bytes);
     const CliRun mixed = run("replace --one-pass --dict emoji.txt silk.txt smile.txt");
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(utf8Of("silk.txt.bak.txt", Encoding::Gbk), "絲绸\n");
