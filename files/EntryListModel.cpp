@@ -28,26 +28,42 @@ std::vector<Text> EntryListModel::entries() const {
     return entries_;
 }
 
-void EntryListModel::addEntry(Text entry) {
+bool EntryListModel::entryMarked(int index) const {
+    std::lock_guard lock(mutex_);
+    return index >= 0 && static_cast<std::size_t>(index) < marks_.size() &&
+           marks_[static_cast<std::size_t>(index)];
+}
+
+EntryListModel::Snapshot EntryListModel::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return {entries_, marks_};
+}
+
+void EntryListModel::addEntry(Text entry, bool marked) {
     const int row = entryCount();
     beginInsertRows(QModelIndex(), row, row);
     {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
+        marks_.push_back(marked);
     }
     endInsertRows();
 }
 
-void EntryListModel::addEntries(std::vector<Text> entries) {
+void EntryListModel::addEntries(std::vector<Text> entries, std::vector<bool> marks) {
     if (entries.empty()) {
         return;
     }
+    // Marks that do not match the entries one for one would shift onto other entries.
+    Q_ASSERT(marks.empty() || marks.size() == entries.size());
+    marks.resize(entries.size(), false);
     const int first = entryCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(entries.size()) - 1);
     {
         std::lock_guard lock(mutex_);
         entries_.insert(entries_.end(), std::make_move_iterator(entries.begin()),
                         std::make_move_iterator(entries.end()));
+        marks_.insert(marks_.end(), marks.begin(), marks.end());
     }
     endInsertRows();
 }
@@ -60,6 +76,7 @@ void EntryListModel::deleteEntry(int index) {
     {
         std::lock_guard lock(mutex_);
         entries_.erase(entries_.begin() + index);
+        marks_.erase(marks_.begin() + index);
     }
     endRemoveRows();
 }
@@ -69,6 +86,7 @@ void EntryListModel::clearEntries() {
     {
         std::lock_guard lock(mutex_);
         entries_.clear();
+        marks_.clear();
     }
     endResetModel();
 }
@@ -78,12 +96,31 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::ForegroundRole) {
         return {};
     }
-    const Text entry = entryText(index.row());
-    return display_ == Display::Path ? pathToQString(entry.view())
-                                     : textToQString(kPairTextEncoding, entry.view());
+    if (display_ == Display::Path) {
+        return role == Qt::ForegroundRole ? QVariant()
+                                          : pathToQString(entryText(index.row()).view());
+    }
+    Text entry;
+    bool marked = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (index.row() >= 0 && static_cast<std::size_t>(index.row()) < entries_.size()) {
+            entry = entries_[static_cast<std::size_t>(index.row())];
+            marked = marks_[static_cast<std::size_t>(index.row())];
+        }
+    }
+    if (role == Qt::ForegroundRole) {
+        return marked ? QVariant(QColor(kMarkColour)) : QVariant();
+    }
+    const QString text = textToQString(kPairTextEncoding, entry.view());
+    if (!marked) {
+        return text;
+    }
+    return role == Qt::ToolTipRole ? QStringLiteral("正则表达式：") + text
+                                   : QString::fromUtf8(kMarkCaption) + text;
 }
 
 }  // namespace vorlane

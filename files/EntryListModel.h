@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 
 #include <mutex>
 #include <vector>
@@ -10,7 +11,9 @@
 namespace vorlane {
 
 // The entries of one list box. The window thread changes them; any thread may read
-// them, so a worker sees the list as it stands at each of its reading points.
+// them, so a worker sees the list as it stands at each of its reading points. An entry
+// may carry a mark (in the finds list: a regular-expression pair); the mark is kept with
+// its entry, so adding, deleting and clearing can never set it beside another one.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -20,17 +23,31 @@ class EntryListModel : public QAbstractListModel {
 
     explicit EntryListModel(Display display, QObject* parent = nullptr);
 
+    // What a marked pair text shows before its text, in the colour kMarkColour. It is
+    // never part of the entry.
+    static constexpr const char* kMarkCaption = "〔正则〕";
+    static constexpr QRgb kMarkColour = 0x1f5fa8;
+
     // Safe from any thread.
     int entryCount() const;
     // The empty Text for an index outside the list.
     Text entryText(int index) const;
     std::vector<Text> entries() const;
+    // False for an index outside the list.
+    bool entryMarked(int index) const;
+    // The entries and their marks as they stand at one moment (marks[i] for entries[i]).
+    struct Snapshot {
+        std::vector<Text> entries;
+        std::vector<bool> marks;
+    };
+    Snapshot snapshot() const;
 
     // Window thread only.
-    void addEntry(Text entry);
+    void addEntry(Text entry, bool marked = false);
     // Appends in order with one insertion for the lot, so that thousands of entries cost
-    // the views one update rather than one each.
-    void addEntries(std::vector<Text> entries);
+    // the views one update rather than one each. `marks`: one for each entry, or none
+    // for entries without marks.
+    void addEntries(std::vector<Text> entries, std::vector<bool> marks = {});
     // An index outside the list removes nothing.
     void deleteEntry(int index);
     void clearEntries();
@@ -41,6 +58,7 @@ class EntryListModel : public QAbstractListModel {
   private:
     mutable std::mutex mutex_;
     std::vector<Text> entries_;
+    std::vector<bool> marks_;  // one for each entry
     Display display_;
 };
 

@@ -15,8 +15,11 @@ class ListBox : public QListView {
     EntryListModel* entries() const { return model_; }
     int entryCount() const { return model_->entryCount(); }
     Text entryText(int index) const { return model_->entryText(index); }
-    void addEntry(Text entry) { model_->addEntry(std::move(entry)); }
-    void addEntries(std::vector<Text> entries) { model_->addEntries(std::move(entries)); }
+    bool entryMarked(int index) const { return model_->entryMarked(index); }
+    void addEntry(Text entry, bool marked = false) { model_->addEntry(std::move(entry), marked); }
+    void addEntries(std::vector<Text> entries, std::vector<bool> marks = {}) {
+        model_->addEntries(std::move(entries), std::move(marks));
+    }
     void deleteEntry(int index) { model_->deleteEntry(index); }
     void clearEntries() { model_->clearEntries(); }
     // The selected entry's index, -1 when none is selected.
