@@ -32,6 +32,7 @@
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
 #include "jobs/CryptPages.h"
+#include "jobs/MatchChoice.h"
 #include "jobs/MergeJob.h"
 #include "jobs/PairEditor.h"
 #include "jobs/ReplaceJob.h"
@@ -123,6 +124,7 @@ MainWindow::MainWindow() {
 
     pickers_ = new FilePickers(this);
     greeting_ = new GreetingPage(this);
+    new MatchChoice(this);  // before the editor and the job that follow it
     pairs_ = new PairEditor(this);
     crypt_ = new CryptPages(this);
     merge_ = new MergeJob(this);
@@ -161,20 +163,61 @@ void MainWindow::buildEncodingMenu() {
 void MainWindow::buildPairsMenu() {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("替换对"));
     PairEditor* editor = pairs_;
+    auto addItem = [editor](QMenu* to, const QString& caption) {
+        QAction* item = to->addAction(caption);
+        item->setObjectName(caption);
+        return item;
+    };
     const std::pair<QString, std::function<void()>> items[] = {
         {QStringLiteral("导入…"), [editor] { editor->importPairs(); }},
+        {QStringLiteral("导入词典…"), [editor] { editor->importDictionary(); }},
         {QStringLiteral("导出…"), [editor] { editor->exportPairs(); }},
         {QStringLiteral("清空"), [editor] { editor->clearPairs(); }},
     };
     for (const auto& [caption, handler] : items) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(caption);
-        connect(item, &QAction::triggered, editor, handler);
+        connect(addItem(menu, caption), &QAction::triggered, editor, handler);
     }
+
+    // How the list runs; the checked item follows the choice, which a list holding
+    // patterns keeps from one pass.
+    menu->addSeparator();
+    QMenu* modes = menu->addMenu(QStringLiteral("匹配方式"));
+    modes->setObjectName(QStringLiteral("匹配方式"));
+    modes->menuAction()->setObjectName(QStringLiteral("匹配方式"));
+    auto* group = new QActionGroup(modes);
+    group->setExclusive(true);
+    MatchChoice* choice = matchChoiceOf(this);
+    const std::pair<QString, MatchMode> choices[] = {
+        {QStringLiteral("逐对替换"), MatchMode::InTurn},
+        {QStringLiteral("一遍替换（最长匹配）"), MatchMode::OnePass},
+    };
+    auto showChoice = [choice, group] {
+        for (QAction* item : group->actions()) {
+            if (item->data().toInt() == static_cast<int>(choice->mode())) {
+                item->setChecked(true);
+            }
+        }
+    };
+    for (const auto& [caption, mode] : choices) {
+        QAction* item = addItem(modes, caption);
+        item->setCheckable(true);
+        item->setData(static_cast<int>(mode));
+        group->addAction(item);
+        connect(item, &QAction::triggered, editor, [editor, showChoice, mode = mode] {
+            editor->chooseMatchMode(mode);
+            showChoice();  // a refused choice puts the check back
+        });
+    }
+    showChoice();
+    connect(choice, &MatchChoice::changed, group, showChoice);
+    QAction* patterns = addItem(menu, QStringLiteral("正则表达式"));
+    patterns->setCheckable(true);
+    patterns->setChecked(editor->addsPatterns());
+    connect(patterns, &QAction::toggled, editor, &PairEditor::setAddsPatterns);
+
     // The list run over the 选择 page's files, writing nothing: what a run would do.
     menu->addSeparator();
-    QAction* dryRun = menu->addAction(QStringLiteral("试运行"));
-    dryRun->setObjectName(QStringLiteral("试运行"));
+    QAction* dryRun = addItem(menu, QStringLiteral("试运行"));
     ReplaceJob* job = replace_;
     connect(dryRun, &QAction::triggered, job, [job] { job->startReplaceJob(true); });
 }

@@ -12,6 +12,8 @@
 #include <future>
 #include <memory>
 
+#include "MatchChoice.h"
+#include "PairEditor.h"
 #include "ProgressRelay.h"
 #include "SaveName.h"
 #include "UnreadInputs.h"
@@ -59,6 +61,7 @@ ReplaceJob::ReplaceJob(QWidget* window)
       startButton_(control<QPushButton>(window, "按钮1")),
       pauseButton_(control<QPushButton>(window, "按钮3")),
       choice_(encodingChoiceOf(window)),
+      match_(matchChoiceOf(window)),
       queue_(new WindowQueue(this)),
       progress_(new ProgressRelay(this)) {
     connect(progress_, &ProgressRelay::updated, this, &ReplaceJob::showProgress);
@@ -79,6 +82,15 @@ void ReplaceJob::startReplaceJob(bool dryRun) {
         dialogs().message(QStringLiteral("请先在“替换”页添加替换对"));
         return;
     }
+    // A list that cannot run as the menu says (a pattern that does not compile, a pattern
+    // in one pass) runs nothing rather than skip the pair and call the files done.
+    auto table = std::make_shared<const PairTable>(listedPairs(*finds_, *replacements_),
+                                                   kPairTextEncoding, match_->mode());
+    if (const auto& problem = table->problem()) {
+        dialogs().message(utf8(problem->message) + QStringLiteral("\n没有开始替换。"));
+        return;
+    }
+    startPairs_ = std::move(table);
     startButton_->setEnabled(false);
     dryRun_ = dryRun;
     pauseButton_->setText(utf8(kPauseCaption));  // a new run starts unpaused
@@ -141,18 +153,14 @@ void ReplaceJob::replaceJobWorker() {
 
     const ReplaceCheckpoint checkpoint = [this] { return worker_.checkpoint(); };
     // The pairs are read when each file starts: a pair added during a run reaches the
-    // files after it. An unchanged list keeps its converted forms and plans.
-    std::shared_ptr<const PairTable> pairs;
-    auto pairsNow = [this, &pairs] {
-        std::vector<Pair> snapshot;
-        const std::vector<Text> finds = finds_->entries();
-        const std::vector<Text> replacements = replacements_->entries();
-        snapshot.reserve(finds.size());
-        for (std::size_t k = 0; k < finds.size(); ++k) {
-            snapshot.push_back({finds[k], k < replacements.size() ? replacements[k] : Text()});
-        }
-        if (!pairs || pairs->pairs() != snapshot) {
-            pairs = std::make_shared<PairTable>(std::move(snapshot), kPairTextEncoding);
+    // files after it. An unchanged list keeps its converted forms and plans. The mode is
+    // the one the run started with.
+    std::shared_ptr<const PairTable> pairs = std::move(startPairs_);
+    const MatchMode mode = pairs->mode();
+    auto pairsNow = [this, &pairs, mode] {
+        std::vector<Pair> snapshot = listedPairs(*finds_, *replacements_);
+        if (pairs->pairs() != snapshot) {
+            pairs = std::make_shared<PairTable>(std::move(snapshot), kPairTextEncoding, mode);
         }
         return pairs;
     };
@@ -236,6 +244,18 @@ void ReplaceJob::replaceJobWorker() {
         }
         waitForOutput(inputPath);
         const std::shared_ptr<const PairTable> table = pairsNow();
+        if (const auto& problem = table->problem()) {
+            // The list changed during the run into one that cannot run: the file fails,
+            // and so does every later one until the list is right again.
+            FileReplaceResult failed;
+            failed.outcome = FileReplaceResult::Outcome::Failed;
+            failed.failedPair = problem->pair;
+            failed.problem = problem->message + "，没有写出结果";
+            unsettled.push_back({inputPath, std::string(), std::move(failed)});
+            settle(false);
+            ++fileIndex_;
+            continue;
+        }
         FileReplaceResult result = replaceFile(
             inputPath, [&inputPath] { return outputBeside(inputPath); }, *table, checkpoint,
             beforePair, &workText_, forced, dryRun_, &behind);

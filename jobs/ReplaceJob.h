@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,16 @@ class QPushButton;
 namespace vorlane {
 
 class EncodingChoice;
+class MatchChoice;
+class PairTable;
 class ProgressRelay;
 class EntryListModel;
 class WindowQueue;
 class ProgressBar;
 struct FileReplaceResult;
 
-// The batch replace of the select page: every pair of the pair list, in list order,
-// applied with the progressive replace to every listed file, each result written to
+// The batch replace of the select page: the pair list applied as the 匹配方式 says (pair
+// after pair in list order, or in one pass) to every listed file, each result written to
 // the input path + ".bak.txt". One worker thread per run; the window thread only
 // starts, pauses, continues and stops it and shows what it reports.
 class ReplaceJob : public QObject {
@@ -83,6 +86,7 @@ class ReplaceJob : public QObject {
     QPushButton* startButton_;
     QPushButton* pauseButton_;
     EncodingChoice* choice_;
+    MatchChoice* match_;
 
     WindowQueue* queue_;  // the worker's calls to the window thread
     // The bars and the positions their labels show (-1: empty), as the worker reports them.
@@ -103,6 +107,8 @@ class ReplaceJob : public QObject {
     std::vector<Failure> failures_;
     std::array<int, 3> filesByEncoding_{};  // files taken as gbk, gb18030, utf-8
     bool dryRun_ = false;                   // set before the worker starts
+    // The pairs as the run found them when it started, checked, in the run's mode.
+    std::shared_ptr<const PairTable> startPairs_;
     // The summary: files gone through, replacements in all, files that no pair changed;
     // and one line of details a file.
     int filesDone_ = 0;

@@ -79,18 +79,21 @@ class MainWindowTest : public QObject {
         menus[1]->menu()->actions()[3]->trigger();
         QVERIFY(!menus[1]->menu()->actions()[0]->isChecked());
         menus[1]->menu()->actions()[0]->trigger();
-        // 替换对: plain items named by their captions (what they do: PairListTest).
+        // 替换对: items named by their captions, 正则表达式 the one that checks, 匹配方式
+        // a submenu (what they do: PairListTest, PatternPairsTest).
         QCOMPARE(menus[2]->text(), QStringLiteral("替换对"));
         QStringList pairItems;
         for (QAction* item : menus[2]->menu()->actions()) {
             if (item->isSeparator()) {
                 continue;
             }
-            QVERIFY(!item->isCheckable());
+            QCOMPARE(item->isCheckable(), item->text() == QStringLiteral("正则表达式"));
+            QCOMPARE(item->menu() != nullptr, item->text() == QStringLiteral("匹配方式"));
             QCOMPARE(item->objectName(), item->text());
             pairItems << item->text();
         }
-        QCOMPARE(pairItems, (QStringList{"导入…", "导出…", "清空", "试运行"}));
+        QCOMPARE(pairItems, (QStringList{"导入…", "导入词典…", "导出…", "清空", "匹配方式",
+                                         "正则表达式", "试运行"}));
     }
 
     void controlGeometries_data() {
