@@ -1,8 +1,8 @@
 // Shows the real window and saves one PNG per page of the tab control, named
 // NN-<header>.png, into the folder in VORLANE_SHOTS (default: the current folder), then
-// the 编码 menu open over the 选择 page, the 替换对 menu over the 替换 page, and the box of a
-// 试运行 over three chapters with its details shown. The window title bar is included when
-// a window manager frames the window.
+// the 编码 menu open over the 选择 page, the 替换对 menu (匹配方式 open) over the 替换 page with
+// a pattern in the lists, and the box of a 试运行 over three chapters with its details
+// shown. The window title bar is included when a window manager frames the window.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -104,19 +104,49 @@ int main(int argc, char* argv[]) {
                         frame.height(), window.width(), window.height());
         });
     }
-    // The 编码 menu over the 选择 page; the 替换对 menu over the 替换 page.
+    // The 编码 menu over the 选择 page; the 替换对 menu over the 替换 page, with a literal
+    // pair and a pattern in the lists, 正则表达式 checked and 匹配方式 open.
+    auto* finds = vorlane::control<vorlane::ListBox>(&window, "列表框2");
+    auto* replacements = vorlane::control<vorlane::ListBox>(&window, "列表框6");
+    QAction* patterns = window.findChild<QAction*>(QStringLiteral("正则表达式"));
+    QAction* modes = window.findChild<QAction*>(QStringLiteral("匹配方式"));
     const std::pair<int, int> menus[] = {{1, 1}, {2, 2}};
     const QString menuNames[] = {QStringLiteral("编码菜单"), QStringLiteral("替换对菜单")};
     for (int m = 0; m < 2; ++m) {
         const auto [tab, menuIndex] = menus[m];
-        steps.push_back([&window, bar, tab, menuIndex] {
+        steps.push_back([&window, bar, tab, menuIndex, finds, replacements, patterns, m] {
             window.tabControl()->setCurrentIndex(tab);
+            if (m == 1) {
+                replacements->addEntry(vorlane::Text("\xCB\xAE"));                // 水
+                finds->addEntry(vorlane::Text("\xC9\xBD"));                       // 山
+                replacements->addEntry(vorlane::Text("\xB5\xDA$1\xBB\xD8"));      // 第$1回
+                finds->addEntry(vorlane::Text("^\xB5\xDA(\\d+)\xD5\xC2"), true);  // ^第(\d+)章
+                patterns->setChecked(true);
+            }
             popUp(bar, menuIndex);
         });
-        steps.push_back([&window, &out, bar, pages, m, menuIndex, name = menuNames[m]] {
+        if (m == 1) {
+            steps.push_back([bar, menuIndex, modes] {
+                QMenu* menu = bar->actions().at(menuIndex)->menu();
+                menu->setActiveAction(modes);
+                modes->menu()->popup(menu->mapToGlobal(menu->actionGeometry(modes).topRight()));
+            });
+        }
+        steps.push_back([&window, &out, bar, pages, m, menuIndex, name = menuNames[m], finds,
+                         replacements, patterns, modes] {
             QMenu* menu = bar->actions().at(menuIndex)->menu();
-            grab(out, pages + m, name, window.frameGeometry().united(menu->geometry()));
+            QRect area = window.frameGeometry().united(menu->geometry());
+            if (modes->menu()->isVisible()) {
+                area = area.united(modes->menu()->geometry());
+            }
+            grab(out, pages + m, name, area);
+            modes->menu()->hide();
             menu->hide();
+            if (m == 1) {
+                finds->clearEntries();
+                replacements->clearEntries();
+                patterns->setChecked(false);
+            }
         });
     }
     // 试运行 over three chapters; the box opens with its details shown.
