@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t kCheckpointBytes = 65536;
 // A node with more children than this gets a table of 256.
-constexpr std::size_t kMostEdges = 6;
+constexpr std::size_t kMostEdges = 12;
 
 }  // namespace
 
@@ -84,19 +84,25 @@ LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
     } else {
         build(build, 0, order.size(), 0);
     }
-}
-
-std::int32_t LongestMatch::child(const Node& node, unsigned char byte) const {
-    if (node.table != kNone) {
-        return tables_[static_cast<std::size_t>(node.table) * 256 + byte];
-    }
-    const unsigned char* labels = labels_.data() + node.firstEdge;
-    for (std::uint32_t e = 0; e < node.edgeCount; ++e) {
-        if (labels[e] == byte) {
-            return targets_[node.firstEdge + e];
+    afterShort_.assign(65536, kNone);
+    afterThree_.assign(encoding_ == Encoding::Utf8 ? 65536 : 0, kNone);
+    for (const std::int32_t k : order) {
+        const auto* p =
+            reinterpret_cast<const unsigned char*>(entries[static_cast<std::size_t>(k)].find.data());
+        const std::size_t size = entries[static_cast<std::size_t>(k)].find.size();
+        std::int32_t node = 0;
+        for (std::size_t length = 1; length <= 3 && length <= size; ++length) {
+            node = child(nodes_[static_cast<std::size_t>(node)], p[length - 1]);
+            if (length == 1) {
+                afterShort_[p[0]] = node;
+            } else if (length == 2 && p[0] >= 0x80) {
+                afterShort_[static_cast<std::size_t>(p[0]) << 8 | p[1]] = node;
+            } else if (length == 3 && !afterThree_.empty() && p[0] >= 0xE0 && p[0] <= 0xEF &&
+                       (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+                afterThree_[(p[0] & 0x0FU) << 12 | (p[1] & 0x3FU) << 6 | (p[2] & 0x3FU)] = node;
+            }
         }
     }
-    return kNone;
 }
 
 std::int32_t LongestMatch::longestAt(std::string_view text, std::size_t at,
@@ -104,10 +110,20 @@ std::int32_t LongestMatch::longestAt(std::string_view text, std::size_t at,
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::int32_t best = kNone;
-    const Node* node = nodes_.data();
-    // The next boundary at or after j, walking from `at`.
-    std::size_t boundary = at + characterLength(encoding_, text, at);
-    for (std::size_t j = at; j < n;) {
+    // The first character at once; then byte by byte, `boundary` the next boundary at or
+    // after j.
+    std::size_t j = at + characterLength(encoding_, text, at);
+    const std::int32_t first = afterFirst(bytes + at, j - at);
+    if (first == kNone) {
+        return kNone;
+    }
+    const Node* node = &nodes_[static_cast<std::size_t>(first)];
+    if (node->pair != kNone) {
+        best = node->pair;
+        end = j;
+    }
+    std::size_t boundary = j < n ? j + characterLength(encoding_, text, j) : j;
+    while (j < n) {
         const std::int32_t next = child(*node, bytes[j]);
         if (next == kNone) {
             break;
@@ -133,7 +149,11 @@ LongestMatch::Result LongestMatch::apply(std::string_view text, const ReplaceChe
     const std::size_t n = text.size();
     const std::size_t cap = bound != 0 ? bound : progressiveGrowthBound(n);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const Node& root = nodes_.front();
+    // The root has a child for most first bytes of a big list: a table of its own.
+    std::int32_t rootTable[256];
+    for (int byte = 0; byte < 256; ++byte) {
+        rootTable[byte] = child(nodes_.front(), static_cast<unsigned char>(byte));
+    }
     std::string out;
     out.reserve(n + n / 16);
     std::size_t copied = 0;
@@ -146,7 +166,7 @@ LongestMatch::Result LongestMatch::apply(std::string_view text, const ReplaceChe
                 return result;
             }
         }
-        if (child(root, bytes[at]) != kNone) {
+        if (rootTable[bytes[at]] != kNone) {
             std::size_t end = 0;
             const std::int32_t pair = longestAt(text, at, end);
             if (pair != kNone) {

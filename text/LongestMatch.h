@@ -61,7 +61,18 @@ class LongestMatch {
         std::uint32_t firstEdge = 0;  // otherwise its children are edges [first, first+count)
         std::uint32_t edgeCount = 0;
     };
-    std::int32_t child(const Node& node, unsigned char byte) const;
+    std::int32_t child(const Node& node, unsigned char byte) const {
+        if (node.table != kNone) {
+            return tables_[static_cast<std::size_t>(node.table) * 256 + byte];
+        }
+        const unsigned char* labels = labels_.data() + node.firstEdge;
+        for (std::uint32_t e = 0; e < node.edgeCount; ++e) {
+            if (labels[e] == byte) {
+                return targets_[node.firstEdge + e];
+            }
+        }
+        return kNone;
+    }
 
     Encoding encoding_;
     std::vector<Node> nodes_;
@@ -70,6 +81,28 @@ class LongestMatch {
     std::vector<std::int32_t> tables_;  // 256 a node
     std::vector<std::string> replacements_;
     std::vector<char32_t> notHeld_;
+    // The node after a whole first character, found at once: by its bytes for characters
+    // of one and two bytes, by its code point for UTF-8's three-byte ones (kNone where no
+    // find starts so). Longer characters walk the trie.
+    std::vector<std::int32_t> afterShort_;
+    std::vector<std::int32_t> afterThree_;
+    std::int32_t afterFirst(const unsigned char* p, std::size_t length) const {
+        switch (length) {
+            case 1:
+                return afterShort_[p[0]];
+            case 2:
+                return afterShort_[static_cast<std::size_t>(p[0]) << 8 | p[1]];
+            case 3:
+                return afterThree_[(p[0] & 0x0FU) << 12 | (p[1] & 0x3FU) << 6 | (p[2] & 0x3FU)];
+            default: {
+                std::int32_t node = 0;
+                for (std::size_t k = 0; k < length && node != kNone; ++k) {
+                    node = child(nodes_[static_cast<std::size_t>(node)], p[k]);
+                }
+                return node;
+            }
+        }
+    }
     bool inFinds_[256] = {};
 };
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "TextCodec.h"
 
@@ -49,10 +50,85 @@ std::size_t sequenceLength(unsigned char lead) {
 
 }  // namespace
 
+namespace {
+struct ReplacementPiece {
+    std::string literal;  // UTF-8
+    int group = -1;       // or a group's number
+};
+}  // namespace
+
 struct Pattern::Compiled {
     pcre2_code* code = nullptr;
+    // A replacement of plain text and group references only ($n, ${n}, ${name}, $$) is
+    // put together here from the text's own bytes; any other is left to PCRE2.
+    bool plain = false;
+    std::vector<ReplacementPiece> pieces;
     ~Compiled() { pcre2_code_free(code); }
 };
+
+namespace {
+
+// The pieces of a plain replacement; false when it is not one.
+bool plainPieces(pcre2_code* code, std::string_view replacement,
+                 std::vector<ReplacementPiece>& pieces) {
+    std::string literal;
+    auto flush = [&] {
+        if (!literal.empty()) {
+            pieces.push_back({std::move(literal), -1});
+            literal.clear();
+        }
+    };
+    for (std::size_t i = 0; i < replacement.size(); ++i) {
+        const char c = replacement[i];
+        if (c == '\\') {
+            return false;
+        }
+        if (c != '$') {
+            literal.push_back(c);
+            continue;
+        }
+        if (i + 1 >= replacement.size()) {
+            return false;
+        }
+        if (replacement[i + 1] == '$') {
+            literal.push_back('$');
+            ++i;
+            continue;
+        }
+        std::string name;
+        if (replacement[i + 1] == '{') {
+            const std::size_t close = replacement.find('}', i + 2);
+            if (close == std::string_view::npos) {
+                return false;
+            }
+            name = std::string(replacement.substr(i + 2, close - i - 2));
+            i = close;
+        } else {
+            std::size_t j = i + 1;
+            while (j < replacement.size() && replacement[j] >= '0' && replacement[j] <= '9') {
+                name.push_back(replacement[j++]);
+            }
+            i = j - 1;
+        }
+        int group = -1;
+        if (!name.empty() && name.size() < 6 &&
+            name.find_first_not_of("0123456789") == std::string::npos) {
+            group = std::stoi(name);
+        } else if (!name.empty()) {
+            group =
+                pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+        }
+        if (group < 0) {
+            return false;  // a name used twice, a modifier: PCRE2 knows
+        }
+        flush();
+        pieces.push_back({{}, group});
+    }
+    flush();
+    return true;
+}
+
+}  // namespace
 
 Pattern::~Pattern() = default;
 
@@ -127,6 +203,25 @@ std::variant<std::shared_ptr<const Pattern>, Pattern::Problem> Pattern::compile(
                            "表达式里没有第 " + name + " 组（$" + name + "）"};
         }
     }
+    // The replacement's own syntax (escapes, ${...}), tried once on an empty match of an
+    // empty pattern, where every group it names is unset.
+    static pcre2_code* const empty = [] {
+        int code = 0;
+        PCRE2_SIZE at = 0;
+        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(""), 0, PCRE2_UTF, &code, &at, nullptr);
+    }();
+    PCRE2_UCHAR sink[16];
+    PCRE2_SIZE sinkLength = sizeof sink;
+    const int tried =
+        pcre2_substitute(empty, reinterpret_cast<PCRE2_SPTR>(""), 0, 0,
+                         PCRE2_SUBSTITUTE_EXTENDED | PCRE2_SUBSTITUTE_UNSET_EMPTY |
+                             PCRE2_SUBSTITUTE_UNKNOWN_UNSET | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
+                         nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                         replacement.size(), sink, &sinkLength);
+    if (tried < 0 && tried != PCRE2_ERROR_NOMEMORY) {
+        return Problem{true, charactersIn(replacement, sinkLength), errorMessage(tried)};
+    }
+    made->compiled_->plain = plainPieces(code, replacement, made->compiled_->pieces);
     return std::shared_ptr<const Pattern>(std::move(made));
 }
 
@@ -160,25 +255,45 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
         }
     } release{data, context, stack};
 
-    // Boundaries of the subject and of the text, walked side by side.
-    std::size_t walkedSubject = 0;
-    std::size_t walkedText = 0;
-    auto textAt = [&](std::size_t to) {
+    // Boundaries of the subject and of the text, walked side by side from a pair of
+    // boundaries that stand for each other.
+    struct Walk {
+        std::size_t subject = 0;
+        std::size_t text = 0;
+    };
+    auto textAt = [&](Walk& walk, std::size_t to) {
         if (encoding == Encoding::Utf8) {
             return to;
         }
-        while (walkedSubject < to) {
-            const auto lead = static_cast<unsigned char>(subject[walkedSubject]);
+        while (walk.subject < to) {
+            const auto lead = static_cast<unsigned char>(subject[walk.subject]);
             if (lead == 0xFF) {
-                ++walkedSubject;
-                ++walkedText;
+                ++walk.subject;
+                ++walk.text;
             } else {
-                walkedSubject += sequenceLength(lead);
-                walkedText += characterLength(encoding, text, walkedText);
+                walk.subject += sequenceLength(lead);
+                walk.text += characterLength(encoding, text, walk.text);
             }
         }
-        return walkedText;
+        return walk.text;
     };
+    Walk walked;
+
+    // A plain replacement's text pieces in the text's encoding, made once.
+    const Compiled& compiled = *compiled_;
+    std::vector<std::string> literals(compiled.pieces.size());
+    char32_t literalNotHeld = 0;
+    for (std::size_t k = 0; compiled.plain && k < compiled.pieces.size(); ++k) {
+        if (compiled.pieces[k].group >= 0) {
+            continue;
+        }
+        const EncodeResult encoded =
+            convertText(compiled.pieces[k].literal, Encoding::Utf8, encoding);
+        literals[k] = encoded.bytes;
+        if (!encoded.ok && literalNotHeld == 0) {
+            literalNotHeld = encoded.badCharacter;
+        }
+    }
 
     std::string out;
     std::string expanded;
@@ -186,7 +301,17 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
     std::size_t offset = 0;  // in the subject
     std::uint32_t options = 0;
     std::uint32_t sinceCheckpoint = 0;
-    std::chrono::steady_clock::duration spent{};
+    // The time of the searches, looked at every few searches (the clock costs as much as
+    // a short search); time spent in the checkpoint (a pause) does not count.
+    std::uint32_t sinceClock = 0;
+    const auto began = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration waited{};
+    auto callCheckpoint = [&] {
+        const auto before = std::chrono::steady_clock::now();
+        const bool goOn = !checkpoint || checkpoint();
+        waited += std::chrono::steady_clock::now() - before;
+        return goOn;
+    };
     const auto budget =
         std::chrono::microseconds(timeBudgetMicros.load(std::memory_order_relaxed) *
                                   static_cast<std::int64_t>(1 + (text.size() >> 23)));
@@ -198,7 +323,7 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
     while (offset <= subject.size()) {
         if (++sinceCheckpoint == kMatchesBetweenCheckpoints) {
             sinceCheckpoint = 0;
-            if (checkpoint && !checkpoint()) {
+            if (!callCheckpoint()) {
                 result.status = ReplaceStatus::Stopped;
                 return result;
             }
@@ -214,16 +339,17 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
             }
         }
         pcre2_set_offset_limit(context, lastStart);
-        const auto started = std::chrono::steady_clock::now();
         const int rc = pcre2_match(code, units, subject.size(), offset, options, data, context);
-        spent += std::chrono::steady_clock::now() - started;
-        if (spent > budget) {
-            return fail("匹配太慢（表达式回溯太多），已放弃，没有写出结果");
+        if (++sinceClock == 16 || rc == PCRE2_ERROR_NOMATCH) {
+            sinceClock = 0;
+            if (std::chrono::steady_clock::now() - began - waited > budget) {
+                return fail("匹配太慢（表达式回溯太多），已放弃，没有写出结果");
+            }
         }
         if (rc == PCRE2_ERROR_NOMATCH && lastStart < subject.size()) {
             // Nothing starts in this window: the next one starts right after it.
             offset = lastStart + sequenceLength(static_cast<unsigned char>(subject[lastStart]));
-            if (checkpoint && !checkpoint()) {
+            if (!callCheckpoint()) {
                 result.status = ReplaceStatus::Stopped;
                 return result;
             }
@@ -254,41 +380,74 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
         const std::size_t start = found[0];
         const std::size_t end = found[1];
 
-        PCRE2_SIZE length = expanded.capacity() > 64 ? expanded.capacity() : 64;
-        for (;;) {
-            expanded.resize(length);
-            const int done = pcre2_substitute(
-                code, units, subject.size(), offset,
-                options | PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
-                    PCRE2_SUBSTITUTE_EXTENDED | PCRE2_SUBSTITUTE_UNSET_EMPTY |
-                    PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
-                data, context, reinterpret_cast<PCRE2_SPTR>(replacement_.data()),
-                replacement_.size(), reinterpret_cast<PCRE2_UCHAR*>(expanded.data()), &length);
-            if (done == PCRE2_ERROR_NOMEMORY) {
-                continue;  // `length` is now what it needs
-            }
-            if (done < 0) {
-                return fail("替换内容有误：" + errorMessage(done) + "，没有写出结果");
-            }
-            expanded.resize(length);
-            break;
-        }
-        if (expanded.find('\0') != std::string::npos) {
-            return fail("替换内容含有 NUL 字符，没有写出结果");
-        }
-        const std::size_t textStart = textAt(start);
-        const std::size_t textEnd = textAt(end);
+        const std::size_t outBefore = out.size();
+        const std::size_t textStart = textAt(walked, start);
+        const Walk atStart = walked;
+        const std::size_t textEnd = textAt(walked, end);
         out.append(text.data() + copied, textStart - copied);
-        if (encoding == Encoding::Utf8) {
-            out += expanded;
-        } else {
-            const EncodeResult encoded = convertText(expanded, Encoding::Utf8, encoding);
-            if (!encoded.ok) {
-                result.notHeld = encoded.badCharacter;
-                return fail("替换内容不能用 " + std::string(encodingLabel(encoding)) +
-                            " 编码写出，没有写出结果");
+        // The groups of a plain replacement are copied from the text; a group before the
+        // match (in a look-behind) goes the general way.
+        bool done = compiled.plain;
+        for (std::size_t k = 0; done && k < compiled.pieces.size(); ++k) {
+            const int group = compiled.pieces[k].group;
+            if (group < 0) {
+                if (literalNotHeld != 0) {
+                    result.notHeld = literalNotHeld;
+                    return fail("替换内容不能用 " + std::string(encodingLabel(encoding)) +
+                                " 编码写出，没有写出结果");
+                }
+                out += literals[k];
+                continue;
             }
-            out += encoded.bytes;
+            if (static_cast<std::uint32_t>(group) >= static_cast<std::uint32_t>(rc) ||
+                found[2 * group] == PCRE2_UNSET) {
+                continue;  // did not take part
+            }
+            if (found[2 * group] < start) {
+                done = false;
+                break;
+            }
+            Walk walk = atStart;
+            const std::size_t from = textAt(walk, found[2 * group]);
+            const std::size_t to = textAt(walk, found[2 * group + 1]);
+            out.append(text.data() + from, to - from);
+        }
+        if (!done) {
+            out.resize(outBefore);
+            out.append(text.data() + copied, textStart - copied);
+            PCRE2_SIZE length = expanded.capacity() > 64 ? expanded.capacity() : 64;
+            for (;;) {
+                expanded.resize(length);
+                const int substituted = pcre2_substitute(
+                    code, units, subject.size(), offset,
+                    options | PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+                        PCRE2_SUBSTITUTE_EXTENDED | PCRE2_SUBSTITUTE_UNSET_EMPTY |
+                        PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
+                    data, context, reinterpret_cast<PCRE2_SPTR>(replacement_.data()),
+                    replacement_.size(), reinterpret_cast<PCRE2_UCHAR*>(expanded.data()), &length);
+                if (substituted == PCRE2_ERROR_NOMEMORY) {
+                    continue;  // `length` is now what it needs
+                }
+                if (substituted < 0) {
+                    return fail("替换内容有误：" + errorMessage(substituted) + "，没有写出结果");
+                }
+                expanded.resize(length);
+                break;
+            }
+            if (expanded.find('\0') != std::string::npos) {
+                return fail("替换内容含有 NUL 字符，没有写出结果");
+            }
+            if (encoding == Encoding::Utf8) {
+                out += expanded;
+            } else {
+                const EncodeResult encoded = convertText(expanded, Encoding::Utf8, encoding);
+                if (!encoded.ok) {
+                    result.notHeld = encoded.badCharacter;
+                    return fail("替换内容不能用 " + std::string(encodingLabel(encoding)) +
+                                " 编码写出，没有写出结果");
+                }
+                out += encoded.bytes;
+            }
         }
         copied = textEnd;
         ++result.replacements;

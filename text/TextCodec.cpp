@@ -391,20 +391,36 @@ std::u16string decodeText(Encoding encoding, std::string_view bytes) {
 }
 
 std::string utf8ForMatching(Encoding encoding, std::string_view bytes) {
+    // No character grows by more than half: two bytes become at most three.
+    std::string out(bytes.size() + bytes.size() / 2 + 4, '\0');
     struct Sink {
-        std::string out;
+        char* at;
         void character(char32_t c) {
             if (c < 0x80) {
-                out.push_back(static_cast<char>(c));
+                *at++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *at++ = static_cast<char>(0xC0 | c >> 6);
+                *at++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *at++ = static_cast<char>(0xE0 | c >> 12);
+                *at++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                *at++ = static_cast<char>(0x80 | (c & 0x3F));
             } else {
-                appendUtf8(out, c);
+                *at++ = static_cast<char>(0xF0 | c >> 18);
+                *at++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+                *at++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                *at++ = static_cast<char>(0x80 | (c & 0x3F));
             }
         }
-        void other(const unsigned char*, std::size_t length) { out.append(length, '\xFF'); }
-    } sink;
-    sink.out.reserve(bytes.size() + bytes.size() / 2);
+        void other(const unsigned char*, std::size_t length) {
+            for (std::size_t k = 0; k < length; ++k) {
+                *at++ = '\xFF';
+            }
+        }
+    } sink{out.data()};
     decodeIn(encoding, bytes, false, sink);
-    return std::move(sink.out);
+    out.resize(static_cast<std::size_t>(sink.at - out.data()));
+    return out;
 }
 
 EncodeResult encodeText(Encoding encoding, std::u16string_view characters) {

@@ -121,7 +121,11 @@ TEST(PatternTest, RefusalsAndFailures) {
     const auto missingGroup = Pattern::compile("(a)", "$2");
     ASSERT_TRUE(std::holds_alternative<Pattern::Problem>(missingGroup));
     EXPECT_TRUE(std::get<Pattern::Problem>(missingGroup).inReplacement);
-    EXPECT_TRUE(std::holds_alternative<Pattern::Problem>(Pattern::compile("a", "${nosuch}")));
+    for (const char* replacement : {"${nosuch}", "\\q", "${1", "$"}) {
+        const auto refused = Pattern::compile("(a)", replacement);
+        ASSERT_TRUE(std::holds_alternative<Pattern::Problem>(refused)) << replacement;
+        EXPECT_TRUE(std::get<Pattern::Problem>(refused).inReplacement) << replacement;
+    }
 
     // A replacement GBK cannot hold fails the text and names the character.
     const auto emoji = compiled("a", "😀");
