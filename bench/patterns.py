@@ -30,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_text import clean_fortunes  # noqa: E402
 
 MB = 1000 * 1000
+TIME = os.access("/usr/bin/time", os.X_OK)
 
 
 def say(*parts):
@@ -38,24 +39,30 @@ def say(*parts):
 
 def measure(command, times=3):
     """(best wall seconds, best CPU seconds, peak MiB, last result) over `times` runs; the
-    CPU time and peak memory are the child's own (wait4)."""
+    CPU time is the child's own (wait4), the peak memory what /usr/bin/time saw of it (a
+    forked child's own count starts at this script's size)."""
     best_wall = best_cpu = None
     peak = 0.0
     result = None
     for _ in range(times):
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             start = time.perf_counter()
-            child = subprocess.Popen(command, stdout=out, stderr=err)
+            timed = ["/usr/bin/time", "-f", "%M"] + command if TIME else command
+            child = subprocess.Popen(timed, stdout=out, stderr=err)
             _, status, usage = os.wait4(child.pid, 0)
             wall = time.perf_counter() - start
             child.returncode = os.waitstatus_to_exitcode(status)
             out.seek(0)
             err.seek(0)
-            result = subprocess.CompletedProcess(command, child.returncode, out.read(), err.read())
+            said = err.read()
+            if TIME:
+                said, _, last = said.rstrip(b"\n").rpartition(b"\n")
+                if last.strip().isdigit():
+                    peak = max(peak, int(last) / 1024.0)
+            result = subprocess.CompletedProcess(command, child.returncode, out.read(), said)
         cpu = usage.ru_utime + usage.ru_stime
         best_wall = wall if best_wall is None else min(best_wall, wall)
         best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
-        peak = max(peak, usage.ru_maxrss / 1024.0)
         if result.returncode != 0:
             break
     return best_wall, best_cpu, peak, result

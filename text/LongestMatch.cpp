@@ -35,6 +35,8 @@ LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
         return entries[static_cast<std::size_t>(order[i])].find;
     };
     nodes_.reserve(order.size() * 2 + 1);
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    std::vector<std::int32_t> children;
     // Builds the node for the finds [lo, hi) that share their first `depth` bytes; a
     // node's children are made after their edges are laid down, so they stay together.
     auto build = [&](auto& self, std::size_t lo, std::size_t hi,
@@ -47,7 +49,9 @@ LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
                 ++lo;
             }
         }
-        std::vector<std::pair<std::size_t, std::size_t>> groups;
+        // The groups of this node, then the children made from them, on stacks shared by
+        // the whole build (a child's own entries sit above and are gone when it returns).
+        const std::size_t base = groups.size();
         for (std::size_t i = lo; i < hi;) {
             std::size_t j = i + 1;
             while (j < hi && findOf(j)[depth] == findOf(i)[depth]) {
@@ -56,27 +60,32 @@ LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
             groups.emplace_back(i, j);
             i = j;
         }
-        std::vector<std::int32_t> children;
-        children.reserve(groups.size());
-        for (const auto& [first, last] : groups) {
-            children.push_back(self(self, first, last, depth + 1));
+        const std::size_t count = groups.size() - base;
+        for (std::size_t g = 0; g < count; ++g) {
+            const auto [first, last] = groups[base + g];
+            const std::int32_t made = self(self, first, last, depth + 1);
+            children.push_back(made);
         }
         Node& node = nodes_[static_cast<std::size_t>(index)];
-        if (groups.size() > kMostEdges) {
+        const std::size_t kids = children.size() - count;
+        if (count > kMostEdges) {
             node.table = static_cast<std::int32_t>(tables_.size() / 256);
             tables_.resize(tables_.size() + 256, kNone);
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                const auto byte = static_cast<unsigned char>(findOf(groups[g].first)[depth]);
-                tables_[static_cast<std::size_t>(node.table) * 256 + byte] = children[g];
+            for (std::size_t g = 0; g < count; ++g) {
+                const auto byte = static_cast<unsigned char>(findOf(groups[base + g].first)[depth]);
+                tables_[static_cast<std::size_t>(node.table) * 256 + byte] = children[kids + g];
             }
         } else {
             node.firstEdge = static_cast<std::uint32_t>(labels_.size());
-            node.edgeCount = static_cast<std::uint32_t>(groups.size());
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                labels_.push_back(static_cast<unsigned char>(findOf(groups[g].first)[depth]));
-                targets_.push_back(children[g]);
+            node.edgeCount = static_cast<std::uint32_t>(count);
+            for (std::size_t g = 0; g < count; ++g) {
+                labels_.push_back(
+                    static_cast<unsigned char>(findOf(groups[base + g].first)[depth]));
+                targets_.push_back(children[kids + g]);
             }
         }
+        groups.resize(base);
+        children.resize(kids);
         return index;
     };
     if (order.empty()) {
@@ -87,8 +96,8 @@ LongestMatch::LongestMatch(Encoding encoding, const std::vector<Entry>& entries)
     afterShort_.assign(65536, kNone);
     afterThree_.assign(encoding_ == Encoding::Utf8 ? 65536 : 0, kNone);
     for (const std::int32_t k : order) {
-        const auto* p =
-            reinterpret_cast<const unsigned char*>(entries[static_cast<std::size_t>(k)].find.data());
+        const auto* p = reinterpret_cast<const unsigned char*>(
+            entries[static_cast<std::size_t>(k)].find.data());
         const std::size_t size = entries[static_cast<std::size_t>(k)].find.size();
         std::int32_t node = 0;
         for (std::size_t length = 1; length <= 3 && length <= size; ++length) {

@@ -327,7 +327,18 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             }
         }
         for (std::size_t k = step.first; k < step.last; ++k) {
-            if (!pairs_[k].find.empty() && !inTurn(k)) {
+            if (pairs_[k].find.empty()) {
+                // Changes nothing; but a text already past a bound given from outside is
+                // past it at this pair too, as the progressive replace says (its own bound
+                // is never below the text's size).
+                if (bound != 0 && text.size() > bound) {
+                    result.status = ReplaceStatus::TooLarge;
+                    result.failedPair = k;
+                    return result;
+                }
+                continue;
+            }
+            if (!inTurn(k)) {
                 return result;
             }
         }

@@ -23,7 +23,8 @@ while [ $# -gt 0 ]; do
     shift
 done
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(UnscrambleFuzz ProgressiveFuzz ExtractionFuzz GbkCodecFuzz PairsFileFuzz ReplacePlanFuzz)
+    targets=(UnscrambleFuzz ProgressiveFuzz ExtractionFuzz GbkCodecFuzz PairsFileFuzz ReplacePlanFuzz
+             OnePassFuzz PatternFuzz)
 fi
 
 bash "$here/tools/setup.sh" --fuzz

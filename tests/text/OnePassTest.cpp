@@ -17,40 +17,8 @@ using vorlane::Encoding;
 using vorlane::LongestMatch;
 using vorlane::ReplaceStatus;
 
-struct Literal {
-    std::string text;
-    std::uint64_t count = 0;
-};
-
-// The rule word for word: every pair tried at every boundary. Slow on purpose.
-Literal onePassLiterally(const std::string& text, const std::vector<LongestMatch::Entry>& pairs,
-                         Encoding encoding) {
-    const std::vector<bool> boundary = vorlane::reference::boundariesOf(text, encoding);
-    Literal out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t best = pairs.size();
-        for (std::size_t k = 0; k < pairs.size(); ++k) {
-            const std::string& find = pairs[k].find;
-            if (find.empty() || text.compare(at, find.size(), find) != 0 ||
-                !boundary[at + find.size()]) {
-                continue;
-            }
-            if (best == pairs.size() || find.size() > pairs[best].find.size()) {
-                best = k;
-            }
-        }
-        if (best < pairs.size()) {
-            out.text += pairs[best].replacement;
-            at += pairs[best].find.size();
-            ++out.count;
-            continue;
-        }
-        const std::size_t length = vorlane::characterLength(encoding, text, at);
-        out.text.append(text, at, length);
-        at += length;
-    }
-    return out;
-}
+using Literal = vorlane::reference::OnePassResult;
+using vorlane::reference::onePassLiterally;
 
 struct Example {
     const char* name;
@@ -102,7 +70,7 @@ TEST(OnePassTest, WorkedExamples) {
         EXPECT_EQ(result.replacements, example.count);
         const Literal literal = onePassLiterally(example.text, example.pairs, example.encoding);
         EXPECT_EQ(literal.text, example.expected);
-        EXPECT_EQ(literal.count, example.count);
+        EXPECT_EQ(literal.replacements, example.count);
     }
 }
 
@@ -164,7 +132,7 @@ TEST(OnePassTest, AgreesWithTheRuleOnRandomLists) {
         const LongestMatch engine(encoding, pairs);
         const LongestMatch::Result result = engine.apply(text, {}, SIZE_MAX);
         const Literal literal = onePassLiterally(text, pairs, encoding);
-        if (result.text.bytes() != literal.text || result.replacements != literal.count) {
+        if (result.text.bytes() != literal.text || result.replacements != literal.replacements) {
             ++failures;
             ADD_FAILURE() << "case " << c << " encoding " << vorlane::encodingName(encoding);
         }

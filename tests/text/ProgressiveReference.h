@@ -93,4 +93,42 @@ inline LiteralResult literalProgressiveReplace(std::string_view text, std::strin
     return result;
 }
 
+struct OnePassResult {
+    std::string text;
+    std::uint64_t replacements = 0;
+};
+
+// The one-pass rule word for word: at each boundary of the text's walk every pair is
+// tried; the longest find that matches there and ends on a boundary wins (equal finds:
+// the earlier pair), its replacement is written and the walk goes on after it.
+template <typename Pair>
+OnePassResult onePassLiterally(const std::string& text, const std::vector<Pair>& pairs,
+                               Encoding encoding) {
+    const std::vector<bool> boundary = boundariesOf(text, encoding);
+    OnePassResult out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t best = pairs.size();
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const std::string& find = pairs[k].find;
+            if (find.empty() || text.compare(at, find.size(), find) != 0 ||
+                !boundary[at + find.size()]) {
+                continue;
+            }
+            if (best == pairs.size() || find.size() > pairs[best].find.size()) {
+                best = k;
+            }
+        }
+        if (best < pairs.size()) {
+            out.text += pairs[best].replacement;
+            at += pairs[best].find.size();
+            ++out.replacements;
+            continue;
+        }
+        const std::size_t length = characterLength(encoding, text, at);
+        out.text.append(text, at, length);
+        at += length;
+    }
+    return out;
+}
+
 }  // namespace vorlane::reference

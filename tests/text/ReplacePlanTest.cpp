@@ -170,6 +170,18 @@ TEST(ReplacePlanTest, GrowthBoundStopsAtThePairThatPassesIt) {
     const ReplacePlan::ApplyResult got = plan.apply(text, {});
     EXPECT_EQ(got.status, ReplaceStatus::TooLarge);
     EXPECT_EQ(got.failedPair, 1u);
+
+    // A pair with an empty find (one whose find the encoding cannot hold) changes nothing,
+    // but a text already past a bound given from outside fails at it, as in turn; here the
+    // half character keeps the list from running in one pass.
+    const std::string halves = "\x81\x30" + std::string(199, 'a');
+    const ReplacePlan empty(Encoding::Gb18030, {{"", ""}});
+    const ReplacePlan::ApplyResult past = empty.apply(halves, {}, {}, 200);
+    EXPECT_EQ(past.status, ReplaceStatus::TooLarge);
+    EXPECT_EQ(past.failedPair, 0u);
+    EXPECT_EQ(
+        progressiveReplace(halves, "", "", {.encoding = Encoding::Gb18030, .bound = 200}).status,
+        ReplaceStatus::TooLarge);
 }
 
 TEST(ReplacePlanTest, StopsWhenTheCheckpointSaysSo) {
