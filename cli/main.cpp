@@ -2,6 +2,7 @@
 // Bytes in, bytes out: standard input is read whole and cut at its first NUL; results
 // go to standard output in the input's own encoding, with nothing added.
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "BatchReplace.h"
-#include "ReplaceReport.h"
-#include "files/FolderListing.h"
-#include "jobs/PairsFile.h"
-#include "jobs/UnreadInputs.h"
+#include "batch/BatchReplace.h"
+#include "batch/FolderListing.h"
+#include "batch/FolderWalk.h"
+#include "batch/PairsFile.h"
+#include "batch/ReplaceReport.h"
+#include "batch/UnreadInputs.h"
 #include "text/Encoding.h"
 #include "text/Extraction.h"
 #include "text/FileIo.h"
@@ -57,8 +59,19 @@ Usage:
   vorlane-cli merge -o OUT INPUT...                 INPUTs back to back into OUT
   vorlane-cli encrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli decrypt INPUT...                      each INPUT to INPUT.bak.txt
-  vorlane-cli scan DIR                              the paths a folder scan lists
+  vorlane-cli scan [WALK] DIR                       the paths a folder scan lists
   vorlane-cli --help | --version
+
+Folders. A folder given to replace, merge, encrypt or decrypt stands for the files in
+it (WALK): *.txt, not this program's own outputs (*.bak.txt), no hidden names, in
+natural order (第2章 before 第10章). -r/--recursive goes into sub-folders too (a
+folder's files before its sub-folders, depth first). -g/--glob MASK (again and again)
+chooses the files instead, as ignore files write them: *.txt, **/草稿/**, and !MASK
+leaves out; the last mask that matches a path decides, and with any plain mask a file
+must match one. --hidden takes names starting with '.'; -L/--follow follows symbolic
+links (a loop is named and walked once, each file taken once). scan lists what the
+window's folder scan lists, or with any of these options what the walk takes.
+  vorlane-cli replace -r -g '*.txt' -g '!**/草稿/**' --pairs p.tsv 书库
 
 Encodings. -e/--encoding auto|gbk|gb18030|utf-8 (default auto) says how the inputs
 of progressive, extract, front and replace are read. Under auto each input is taken
@@ -219,6 +232,11 @@ struct Arguments {
     std::vector<std::string> positional;
     std::vector<PairSource> sources;
     bool onePass = false;
+    // How folder arguments are walked.
+    bool recursive = false;
+    bool hidden = false;
+    bool followLinks = false;
+    std::vector<std::string> globs;
     bool hex = false;
     std::optional<std::string> pass;
     bool caption = false;
@@ -272,6 +290,16 @@ Arguments parseArguments(int argc, char** argv) {
             }
         } else if (arg == "--one-pass") {
             args.onePass = true;
+        } else if (arg == "-r" || arg == "--recursive") {
+            args.recursive = true;
+        } else if (arg == "--hidden") {
+            args.hidden = true;
+        } else if (arg == "-L" || arg == "--follow") {
+            args.followLinks = true;
+        } else if (arg == "-g" || arg == "--glob") {
+            if (const std::optional<std::string> glob = value("--glob")) {
+                args.globs.push_back(*glob);
+            }
         } else if (arg == "-e" || arg == "--encoding") {
             const std::optional<std::string> name = value("--encoding");
             if (name && *name != "auto") {
@@ -776,16 +804,71 @@ int commandCrypt(const Arguments& args, bool encrypt) {
     return status;
 }
 
+WalkOptions walkOptions(const Arguments& args) {
+    WalkOptions options;
+    options.recursive = args.recursive;
+    options.hidden = args.hidden;
+    options.followLinks = args.followLinks;
+    if (!args.globs.empty()) {
+        options.masks = GlobSet(args.globs);
+    }
+    return options;
+}
+
+// The files a folder walk takes; an unreadable folder is named and makes `failed` true,
+// a loop through links is named and walked once.
+void walkInto(const std::string& folder, const WalkOptions& options,
+              std::vector<std::string>& paths, bool& failed) {
+    walkFolder(
+        folder, options, [&paths](std::string&& path) { paths.push_back(std::move(path)); },
+        [&failed](const WalkProblem& problem) {
+            if (problem.loop) {
+                fail(problem.path, "链接回到了已经进入的文件夹，不再进入");
+            } else {
+                fail(problem.path, describeFileError(problem.error));
+                failed = true;
+            }
+        });
+}
+
+// Folder arguments of the commands that take files become the files their walk takes.
+bool expandFolders(Arguments& args) {
+    const WalkOptions options = walkOptions(args);
+    bool failed = false;
+    std::vector<std::string> paths;
+    for (std::string& input : args.positional) {
+        struct stat info {};
+        if (::stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            const std::size_t before = paths.size();
+            walkInto(input, options, paths, failed);
+            if (paths.size() == before) {
+                fail(input, "文件夹里没有要处理的文件");
+            }
+        } else {
+            paths.push_back(std::move(input));
+        }
+    }
+    args.positional = std::move(paths);
+    return !failed;
+}
+
 int commandScan(const Arguments& args) {
     if (args.positional.size() != 1) {
         return usage("scan needs DIR");
     }
+    std::vector<std::string> paths;
+    bool failed = false;
+    if (args.recursive || args.hidden || args.followLinks || !args.globs.empty()) {
+        walkInto(args.positional[0], walkOptions(args), paths, failed);
+    } else {
+        paths = txtPathsInFolder(args.positional[0]);  // what the window's scan lists
+    }
     std::string lines;
-    for (const std::string& path : txtPathsInFolder(args.positional[0])) {
+    for (const std::string& path : paths) {
         lines += path;
         lines += '\n';
     }
-    return writeStandardOutput(lines) ? kOk : kFileFailed;
+    return !writeStandardOutput(lines) ? kFileFailed : failed ? kFileFailed : kOk;
 }
 
 }  // namespace
@@ -804,9 +887,18 @@ int main(int argc, char** argv) {
         std::printf("vorlane-cli %s\n", kVersion);
         return kOk;
     }
-    const Arguments args = parseArguments(argc, argv);
+    Arguments args = parseArguments(argc, argv);
     if (!args.problem.empty()) {
         return usage(args.problem);
+    }
+    bool walked = true;
+    if (command == "replace" || command == "merge" || command == "encrypt" ||
+        command == "decrypt") {
+        const bool given = !args.positional.empty();
+        walked = expandFolders(args);
+        if (given && args.positional.empty() && !args.filesFrom) {
+            return kFileFailed;  // folders with nothing to do, each named
+        }
     }
     const std::pair<const char*, std::function<int()>> commands[] = {
         {"progressive", [&] { return commandProgressive(args); }},
@@ -825,7 +917,8 @@ int main(int argc, char** argv) {
             // A file too big for the memory there ends the command with a message, not an
             // abort; the batch replace already lets such a file fail alone.
             try {
-                return run();
+                const int status = run();
+                return walked || status == kUsage ? status : std::max(status, kFileFailed);
             } catch (const std::bad_alloc&) {
                 std::fputs("vorlane-cli: 内存不足，无法处理\n", stderr);
                 return kFileFailed;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Dialogs.h"
-#include "FolderListing.h"
+#include "batch/FolderListing.h"
 #include "ListBox.h"
 #include "text/TextPrimitives.h"
 

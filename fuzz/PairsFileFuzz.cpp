@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "jobs/PairsFile.h"
+#include "batch/PairsFile.h"
 #include "text/TextCodec.h"
 
 using namespace vorlane;

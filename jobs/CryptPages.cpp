@@ -17,7 +17,7 @@
 
 #include "ProgressRelay.h"
 #include "SaveName.h"
-#include "UnreadInputs.h"
+#include "batch/UnreadInputs.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "MatchChoice.h"
-#include "PairsFile.h"
-#include "ReplaceCore.h"
+#include "batch/PairsFile.h"
+#include "batch/ReplaceCore.h"
 #include "SaveName.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"

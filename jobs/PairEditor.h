@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "PairsFile.h"
+#include "batch/PairsFile.h"
 #include "text/Encoding.h"
 #include "text/ReplacePlan.h"
 #include "text/Text.h"

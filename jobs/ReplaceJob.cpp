@@ -1,6 +1,6 @@
 #include "ReplaceJob.h"
 
-#include "ReplaceCore.h"
+#include "batch/ReplaceCore.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +16,7 @@
 #include "PairEditor.h"
 #include "ProgressRelay.h"
 #include "SaveName.h"
-#include "UnreadInputs.h"
+#include "batch/UnreadInputs.h"
 #include "WindowQueue.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"

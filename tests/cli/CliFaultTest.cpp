@@ -169,11 +169,16 @@ TEST_F(CliFaultTest, FoldersAndMissingFoldersWhereFilesBelong) {
         std::string path, reason;
         int status;
     };
+    // A folder given as an input stands for the files in it: here none, which is said.
+    for (const auto& [args, status] :
+         {std::pair<const char*, int>{"replace --pairs pairs.txt folder.txt a.txt", 0},
+          {"merge -o m1.txt a.txt folder.txt a.txt", 0},
+          {"encrypt folder.txt", 1}}) {
+        const CliRun run = runIn(dir_, args);
+        EXPECT_EQ(run.status, status) << args << ": " << run.err;
+        EXPECT_TRUE(said(run, "folder.txt", "文件夹里没有要处理的文件")) << args << ": " << run.err;
+    }
     const Row rows[] = {
-        // An input that is a folder is reported and read as the empty text.
-        {"replace --pairs pairs.txt folder.txt a.txt", "folder.txt", "这是一个文件夹，不是文件", 1},
-        {"merge -o m1.txt a.txt folder.txt a.txt", "folder.txt", "这是一个文件夹，不是文件", 1},
-        {"encrypt folder.txt", "folder.txt", "这是一个文件夹，不是文件", 1},
         // Outputs that cannot be where they are asked for.
         {"merge -o missing/out.txt a.txt", "missing/out.txt", "文件或文件夹不存在", 1},
         {"merge -o a.txt/out.txt a.txt", "a.txt/out.txt", "路径中有一段不是文件夹", 1},

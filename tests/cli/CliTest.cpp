@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "jobs/PairsFile.h"
+#include "batch/PairsFile.h"
 #include "tests/TestFiles.h"
 #include "text/Scrambler.h"
 #include "text/TextCodec.h"
@@ -534,4 +534,29 @@ TEST_F(CliTest, DecryptRefusesTextsNeverScrambled) {
     EXPECT_EQ(unscrambled.status, 0);
     EXPECT_EQ(unscrambled.out, "ace");
     EXPECT_EQ(unscrambled.err, "");
+}
+
+// Folder arguments: the walk's files, one level or all the way down, chosen by masks.
+TEST_F(CliTest, FoldersStandForTheirFilesAllTheWayDownWithMasks) {
+    for (const char* name : {"书/第10章.txt", "书/第2章.txt", "书/第2章.txt.bak.txt",
+                             "书/卷一/第1章.txt", "书/草稿/废稿.txt", "书/说明.md"}) {
+        fs::create_directories((dir_ / name).parent_path());
+        spit(at(name), "甲");
+    }
+    fs::remove(at("书/第2章.txt.bak.txt"));
+    spit(at("书/旧.txt.bak.txt"), "甲");  // an output of an earlier run: never an input
+    const CliRun scan = run("scan -r -g '*.txt' -g '!*.bak.txt' -g '!**/草稿/**' 书");
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(scan.out, "书/第2章.txt\n书/第10章.txt\n书/卷一/第1章.txt\n");
+    const CliRun oneLevel = run("replace --pair 甲 乙 书");
+    EXPECT_EQ(oneLevel.status, 0) << oneLevel.err;
+    EXPECT_TRUE(fs::exists(at("书/第2章.txt.bak.txt")));
+    EXPECT_FALSE(fs::exists(at("书/旧.txt.bak.txt.bak.txt")));
+    EXPECT_FALSE(fs::exists(at("书/卷一/第1章.txt.bak.txt")));
+    const CliRun all =
+        run("replace -r -g '*.txt' -g '!*.bak.txt' -g '!草稿/' --pair 甲 乙 书 --report -");
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(slurp(at("书/卷一/第1章.txt.bak.txt")), "乙");
+    EXPECT_FALSE(fs::exists(at("书/草稿/废稿.txt.bak.txt")));
+    EXPECT_FALSE(fs::exists(at("书/说明.md.bak.txt")));
 }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/ReplaceCore.h"
+#include "batch/ReplaceCore.h"
 #include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -79,6 +79,8 @@ std::string describe(const ReplaceResult& got) {
             return "TooLarge";
         case ReplaceStatus::Stopped:
             return "Stopped";
+        case ReplaceStatus::Failed:
+            return "Failed";
         case ReplaceStatus::Done:
             break;
     }

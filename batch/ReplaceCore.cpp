@@ -54,6 +54,10 @@ PairTable::PairTable(std::vector<Pair> pairs, std::optional<Encoding> written, M
         };
         const EncodeResult find = utf8(pair.find);
         const EncodeResult replacement = utf8(pair.replacement);
+        if (!find.ok || !replacement.ok) {
+            problem_ = Problem{static_cast<int>(k), number + "含有 UTF-8 中没有的字符"};
+            break;
+        }
         auto compiled = Pattern::compile(find.bytes, replacement.bytes);
         if (auto* bad = std::get_if<Pattern::Problem>(&compiled)) {
             problem_ = Problem{static_cast<int>(k),

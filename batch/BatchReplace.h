@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/ReplaceCore.h"
+#include "batch/ReplaceCore.h"
 
 namespace vorlane {
 

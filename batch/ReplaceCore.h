@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/PairsFile.h"
+#include "batch/PairsFile.h"
 #include "text/Encoding.h"
 #include "text/FileIo.h"
 #include "text/ProgressiveReplace.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "jobs/UnreadInputs.h"
+#include "batch/UnreadInputs.h"
 
 namespace vorlane {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/ReplaceCore.h"
+#include "batch/ReplaceCore.h"
 
 // What the command line's batch replace says about each file, for scripts: one JSON
 // object a line.
