@@ -23,7 +23,7 @@ std::vector<std::vector<std::size_t>> orderConstraints(const std::vector<std::st
     for (std::size_t i = 0; i < inputKeys.size(); ++i) {
         for (const std::string* key : {&inputKeys[i], &outputKeys[i]}) {
             const auto found = lastToucher.find(*key);
-            if (found != lastToucher.end()) {
+            if (found != lastToucher.end() && found->second != i) {  // in place: itself
                 after[i].push_back(found->second);
             }
             lastToucher[*key] = i;
@@ -38,6 +38,22 @@ void runBatchReplace(
     const std::vector<std::string>& inputs, const PairTable& pairs, const BatchOptions& options,
     const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
     const std::function<void(std::size_t index, const FileReplaceResult& result)>& done) {
+    runBatch(
+        inputs, outputBeside, options.jobs,
+        [&](std::size_t i, const std::string& output) {
+            return replaceFile(
+                inputs[i], [&output] { return output; }, pairs, {}, {}, nullptr, options.encoding,
+                options.dryRun);
+        },
+        progress, done);
+}
+
+void runBatch(
+    const std::vector<std::string>& inputs,
+    const std::function<std::string(const std::string& input)>& outputOf, int jobs,
+    const std::function<FileReplaceResult(std::size_t index, const std::string& output)>& runOne,
+    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
+    const std::function<void(std::size_t index, const FileReplaceResult& result)>& done) {
     // Each path's key once: a key asks the file system about every part of the path.
     std::vector<std::vector<std::size_t>> after;
     // In list order, the files whose output would replace a later input.
@@ -47,7 +63,7 @@ void runBatchReplace(
         std::vector<std::string> outputKeys(inputs.size());
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             inputKeys[i] = pathKey(inputs[i]);
-            outputKeys[i] = pathKey(outputBeside(inputs[i]));
+            outputKeys[i] = pathKey(outputOf(inputs[i]));
         }
         after = orderConstraints(inputKeys, outputKeys);
         UnreadInputs unread(inputs, inputKeys);
@@ -82,14 +98,13 @@ void runBatchReplace(
                 });
             }
             FileReplaceResult result;
+            const std::string output = outputOf(inputs[i]);
             if (overUnread[i] != 0) {
                 result.outcome = FileReplaceResult::Outcome::Skipped;
-                result.outputPath = outputBeside(inputs[i]);
+                result.outputPath = output;
                 result.problem = UnreadInputs::reason(result.outputPath);
             } else {
-                result = replaceFile(
-                    inputs[i], [&] { return outputBeside(inputs[i]); }, pairs, {}, {}, nullptr,
-                    options.encoding, options.dryRun);
+                result = runOne(i, output);
             }
             {
                 std::lock_guard lock(mutex);
@@ -111,7 +126,7 @@ void runBatchReplace(
             finished.notify_all();
         }
     };
-    const int threads = std::max(1, std::min<int>(options.jobs, static_cast<int>(inputs.size())));
+    const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(inputs.size())));
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) {
         pool.emplace_back(work);

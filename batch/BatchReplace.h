@@ -26,6 +26,15 @@ struct BatchOptions {
 // input bytes taken so far. `done` receives each file's result in list order, as soon as
 // it and every file before it have ended; results are not kept after it, so memory stays
 // bounded by the list. Both are called from the worker threads, one call at a time.
+// Any per-file work run that way: `outputOf` names each input's output (the input itself
+// for work in place), `runOne` does file `index` into that output.
+void runBatch(
+    const std::vector<std::string>& inputs,
+    const std::function<std::string(const std::string& input)>& outputOf, int jobs,
+    const std::function<FileReplaceResult(std::size_t index, const std::string& output)>& runOne,
+    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
+    const std::function<void(std::size_t index, const FileReplaceResult& result)>& done);
+
 void runBatchReplace(
     const std::vector<std::string>& inputs, const PairTable& pairs, const BatchOptions& options,
     const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,

@@ -82,6 +82,7 @@ struct FileReplaceResult {
         Refused,      // not a text of any encoding we read (UTF-16, UTF-32); no output
         NotHeld,      // a replacement has no form in the file's encoding; no output
         Failed,       // a pattern could not be applied (its match limit); no output
+        Unchanged,    // a conversion that would give the same bytes: nothing written
         Skipped,      // not run: its output would replace a listed input not read yet
         OutOfMemory,  // the file could not be held in memory; no output
         DryRun,       // everything done but the writing: no output, by request
@@ -98,6 +99,7 @@ struct FileReplaceResult {
     // says otherwise).
     std::shared_future<WriteResult> pendingWrite;
     Encoding encoding = Encoding::Gbk;  // how the file was taken
+    std::string target;   // a conversion's target ("utf-8-bom", …); empty for the replace
     std::string problem;  // why, for Refused, NotHeld and Failed (Chinese, for messages)
     std::string outputPath;
 };

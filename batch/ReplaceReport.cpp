@@ -81,6 +81,8 @@ std::string_view reportStatus(const FileReplaceResult& result) {
             return result.readOk ? "dry-run" : "failed";
         case Outcome::Skipped:
             return "skipped";
+        case Outcome::Unchanged:
+            return "unchanged";
         case Outcome::TooLarge:
             return "too-large";
         case Outcome::Stopped:
@@ -123,6 +125,7 @@ std::vector<FileProblem> fileProblems(const std::string& input, const FileReplac
             break;
         case Outcome::Written:
         case Outcome::DryRun:
+        case Outcome::Unchanged:
             break;
     }
     return problems;
@@ -144,9 +147,13 @@ std::string reportLine(const std::string& input, const std::string& output,
     using Outcome = FileReplaceResult::Outcome;
     const bool taken = result.outcome != Outcome::Skipped && result.outcome != Outcome::Refused;
     std::string line = "{\"input\": " + jsonString(input) + ", \"output\": " + jsonString(output);
-    line += ", \"encoding\": ";
+    line += result.target.empty() ? ", \"encoding\": " : ", \"from\": ";
     line += taken ? "\"" + std::string(encodingName(result.encoding)) + "\"" : "null";
-    line += ", \"replacements\": " + std::to_string(result.replacements);
+    if (!result.target.empty()) {
+        line += ", \"to\": \"" + result.target + "\"";
+    } else {
+        line += ", \"replacements\": " + std::to_string(result.replacements);
+    }
     line += ", \"status\": \"" + std::string(reportStatus(result)) + "\"";
     const std::string message = reportMessage(input, result);
     if (!message.empty()) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "batch/BatchReplace.h"
+#include "batch/Convert.h"
 #include "batch/FolderListing.h"
 #include "batch/FolderWalk.h"
 #include "batch/PairsFile.h"
@@ -56,13 +57,27 @@ Usage:
   vorlane-cli replace PAIRS... [--one-pass] [-e ENC] [--jobs N] [--dry-run]
                       [--report FILE|-] [--files-from FILE|- [-0]] [INPUT...]
                                                     each INPUT to INPUT.bak.txt
+  vorlane-cli convert --to ENC [--from ENC] [--eol keep|crlf|lf] [--in-place]
+                      [--jobs N] [--dry-run] [--report FILE|-] [--files-from FILE|- [-0]]
+                      [INPUT...]                    each INPUT to INPUT.bak.txt in ENC
   vorlane-cli merge -o OUT INPUT...                 INPUTs back to back into OUT
   vorlane-cli encrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli decrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli scan [WALK] DIR                       the paths a folder scan lists
   vorlane-cli --help | --version
 
-Folders. A folder given to replace, merge, encrypt or decrypt stands for the files in
+convert: --to utf-8|utf-8-bom|gbk|gb18030 is the target; --from (default auto) how the
+inputs are read; --eol changes line ends (keep by default). Nothing is lost or guessed:
+an input holding bytes that are no character of its encoding, or a character the
+target lacks, is refused with the first such place (line, column, the bytes or the
+character) and gets no output; every result is decoded again and compared with the
+input's characters before it is written. An input whose bytes would not change is
+reported unchanged and not written. --in-place replaces each input itself, atomically
+and durably, instead of writing INPUT.bak.txt. The report has "from" and "to" in place
+of "encoding" and "replacements".
+  vorlane-cli convert -r --to utf-8 --in-place 书库
+
+Folders. A folder given to replace, convert, merge, encrypt or decrypt stands for the files in
 it (WALK): *.txt, not this program's own outputs (*.bak.txt), no hidden names, in
 natural order (第2章 before 第10章). -r/--recursive goes into sub-folders too (a
 folder's files before its sub-folders, depth first). -g/--glob MASK (again and again)
@@ -237,6 +252,10 @@ struct Arguments {
     bool hidden = false;
     bool followLinks = false;
     std::vector<std::string> globs;
+    // convert
+    std::optional<std::pair<Encoding, bool>> target;  // and whether with a byte-order mark
+    LineEnds lineEnds = LineEnds::Keep;
+    bool inPlace = false;
     bool hex = false;
     std::optional<std::string> pass;
     bool caption = false;
@@ -290,6 +309,35 @@ Arguments parseArguments(int argc, char** argv) {
             }
         } else if (arg == "--one-pass") {
             args.onePass = true;
+        } else if (arg == "--to") {
+            if (const std::optional<std::string> name = value("--to")) {
+                args.target = conversionTarget(*name);
+                if (!args.target) {
+                    args.problem = "--to needs utf-8, utf-8-bom, gbk or gb18030";
+                }
+            }
+        } else if (arg == "--from") {
+            const std::optional<std::string> name = value("--from");
+            if (name && *name != "auto") {
+                args.encoding = encodingFromName(*name);
+                if (!args.encoding) {
+                    args.problem = "--from needs auto, gbk, gb18030 or utf-8";
+                }
+            }
+        } else if (arg == "--eol") {
+            if (const std::optional<std::string> name = value("--eol")) {
+                if (*name == "keep") {
+                    args.lineEnds = LineEnds::Keep;
+                } else if (*name == "crlf") {
+                    args.lineEnds = LineEnds::CrLf;
+                } else if (*name == "lf") {
+                    args.lineEnds = LineEnds::Lf;
+                } else {
+                    args.problem = "--eol needs keep, crlf or lf";
+                }
+            }
+        } else if (arg == "--in-place") {
+            args.inPlace = true;
         } else if (arg == "-r" || arg == "--recursive") {
             args.recursive = true;
         } else if (arg == "--hidden") {
@@ -566,6 +614,76 @@ std::optional<std::vector<std::string>> readPathList(const std::string& from, bo
     return paths;
 }
 
+// The inputs of a batch command: the paths listed by --files-from, then the command
+// line's (folders already walked). Empty (a message given) when the list cannot be read.
+std::optional<std::vector<std::string>> batchInputs(const Arguments& args) {
+    std::vector<std::string> inputs;
+    if (args.filesFrom) {
+        std::optional<std::vector<std::string>> listed =
+            readPathList(*args.filesFrom, args.nulSeparated);
+        if (!listed) {
+            return std::nullopt;
+        }
+        inputs = std::move(*listed);
+    }
+    inputs.insert(inputs.end(), args.positional.begin(), args.positional.end());
+    return inputs;
+}
+
+// Runs a batch over `inputs` on --jobs threads, each file's problems on standard error as
+// it ends and its line in the --report, in list order. The exit status: 0, 1 when some
+// file failed, 3 when a result grew past the size bound, 2 when the report cannot be
+// opened.
+int runReported(const Arguments& args, const std::vector<std::string>& inputs,
+                const std::function<std::string(const std::string&)>& outputOf,
+                const std::function<FileReplaceResult(std::size_t, const std::string&)>& runOne) {
+    std::FILE* report = nullptr;
+    if (args.report) {
+        report = *args.report == "-" ? stdout : std::fopen(args.report->c_str(), "wb");
+        if (report == nullptr) {
+            fail(*args.report, describeFileError(errno));
+            return kUsage;
+        }
+    }
+    const int jobs = args.jobs > 0
+                         ? args.jobs
+                         // Twice the cores: each output waits for its sync to the disk,
+                         // and other files can be worked on meanwhile.
+                         : static_cast<int>(std::min(
+                               16u, 2 * std::max(1u, std::thread::hardware_concurrency())));
+    ProgressLine progress(inputs.size());
+    int status = kOk;
+    bool reportFailed = false;
+    runBatch(
+        inputs, outputOf, jobs, runOne,
+        [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); },
+        [&](std::size_t index, const FileReplaceResult& result) {
+            const std::string& input = inputs[index];
+            const std::vector<FileProblem> problems = fileProblems(input, result);
+            for (const FileProblem& problem : problems) {
+                fail(problem.path, problem.reason);
+            }
+            if (result.outcome == FileReplaceResult::Outcome::TooLarge) {
+                status = kTooLarge;
+            } else if (!problems.empty()) {
+                status = std::max(status, kFileFailed);
+            }
+            if (report != nullptr && !reportFailed) {
+                const std::string line = reportLine(input, outputOf(input), result);
+                reportFailed = std::fwrite(line.data(), 1, line.size(), report) != line.size() ||
+                               std::fflush(report) != 0;
+            }
+        });
+    if (report != nullptr && report != stdout && std::fclose(report) != 0) {
+        reportFailed = true;
+    }
+    if (reportFailed) {
+        fail(*args.report, "无法写入报告");
+        status = std::max(status, kFileFailed);
+    }
+    return status;
+}
+
 // The pairs of every source, in order, in one encoding: the sources' own when they share
 // one, else GB18030, which holds every character of the others. Empty (a message given)
 // when a source cannot be read.
@@ -659,62 +777,43 @@ int commandReplace(const Arguments& args) {
         std::fprintf(stderr, "vorlane-cli: %s\n", table.problem()->message.c_str());
         return kUsage;
     }
-    std::vector<std::string> inputs;
-    if (args.filesFrom) {
-        std::optional<std::vector<std::string>> listed =
-            readPathList(*args.filesFrom, args.nulSeparated);
-        if (!listed) {
-            return kUsage;
-        }
-        inputs = std::move(*listed);
+    const std::optional<std::vector<std::string>> inputs = batchInputs(args);
+    if (!inputs) {
+        return kUsage;
     }
-    inputs.insert(inputs.end(), args.positional.begin(), args.positional.end());
+    return runReported(args, *inputs, outputBeside, [&](std::size_t i, const std::string& output) {
+        return replaceFile((*inputs)[i], [&output] { return output; }, table, {}, {}, nullptr,
+                           args.encoding, args.dryRun);
+    });
+}
 
-    std::FILE* report = nullptr;
-    if (args.report) {
-        report = *args.report == "-" ? stdout : std::fopen(args.report->c_str(), "wb");
-        if (report == nullptr) {
-            fail(*args.report, describeFileError(errno));
-            return kUsage;
-        }
+int commandConvert(const Arguments& args) {
+    if (!args.target) {
+        return usage("convert needs --to utf-8|utf-8-bom|gbk|gb18030");
     }
-    const int jobs = args.jobs > 0
-                         ? args.jobs
-                         // Twice the cores: each output waits for its sync to the disk,
-                         // and other files can be replaced meanwhile.
-                         : static_cast<int>(std::min(
-                               16u, 2 * std::max(1u, std::thread::hardware_concurrency())));
-    ProgressLine progress(inputs.size());
-    int status = kOk;
-    bool reportFailed = false;
-    runBatchReplace(
-        inputs, table, {args.encoding, jobs, args.dryRun},
-        [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); },
-        [&](std::size_t index, const FileReplaceResult& result) {
-            const std::string& input = inputs[index];
-            const std::vector<FileProblem> problems = fileProblems(input, result);
-            for (const FileProblem& problem : problems) {
-                fail(problem.path, problem.reason);
-            }
-            if (result.outcome == FileReplaceResult::Outcome::TooLarge) {
-                status = kTooLarge;
-            } else if (!problems.empty()) {
-                status = std::max(status, kFileFailed);
-            }
-            if (report != nullptr && !reportFailed) {
-                const std::string line = reportLine(input, outputBeside(input), result);
-                reportFailed = std::fwrite(line.data(), 1, line.size(), report) != line.size() ||
-                               std::fflush(report) != 0;
-            }
-        });
-    if (report != nullptr && report != stdout && std::fclose(report) != 0) {
-        reportFailed = true;
+    if (args.positional.empty() && !args.filesFrom) {
+        return usage("convert needs at least one INPUT or --files-from");
     }
-    if (reportFailed) {
-        fail(*args.report, "无法写入报告");
-        status = std::max(status, kFileFailed);
+    const std::optional<std::vector<std::string>> inputs = batchInputs(args);
+    if (!inputs) {
+        return kUsage;
     }
-    return status;
+    ConvertOptions options;
+    options.to = args.target->first;
+    options.byteOrderMark = args.target->second;
+    options.from = args.encoding;
+    options.lineEnds = args.lineEnds;
+    options.dryRun = args.dryRun;
+    const std::string target =
+        std::string(encodingName(options.to)) + (options.byteOrderMark ? "-bom" : "");
+    auto outputOf = [&args](const std::string& input) {
+        return args.inPlace ? input : outputBeside(input);
+    };
+    return runReported(args, *inputs, outputOf, [&](std::size_t i, const std::string& output) {
+        FileReplaceResult result = convertFile((*inputs)[i], output, options);
+        result.target = target;
+        return result;
+    });
 }
 
 int commandMerge(const Arguments& args) {
@@ -892,8 +991,8 @@ int main(int argc, char** argv) {
         return usage(args.problem);
     }
     bool walked = true;
-    if (command == "replace" || command == "merge" || command == "encrypt" ||
-        command == "decrypt") {
+    if (command == "replace" || command == "convert" || command == "merge" ||
+        command == "encrypt" || command == "decrypt") {
         const bool given = !args.positional.empty();
         walked = expandFolders(args);
         if (given && args.positional.empty() && !args.filesFrom) {
@@ -907,6 +1006,7 @@ int main(int argc, char** argv) {
         {"extract", [&] { return commandExtract(args); }},
         {"front", [&] { return commandFront(args); }},
         {"replace", [&] { return commandReplace(args); }},
+        {"convert", [&] { return commandConvert(args); }},
         {"merge", [&] { return commandMerge(args); }},
         {"encrypt", [&] { return commandCrypt(args, true); }},
         {"decrypt", [&] { return commandCrypt(args, false); }},

@@ -390,6 +390,21 @@ std::u16string decodeText(Encoding encoding, std::string_view bytes) {
     return std::move(sink.out);
 }
 
+std::size_t firstNonCharacter(Encoding encoding, std::string_view bytes) {
+    struct Sink {
+        const char* start;
+        std::size_t found = std::string_view::npos;
+        void character(char32_t) {}
+        void other(const unsigned char* p, std::size_t) {
+            if (found == std::string_view::npos) {
+                found = static_cast<std::size_t>(reinterpret_cast<const char*>(p) - start);
+            }
+        }
+    } sink{bytes.data()};
+    decodeIn(encoding, bytes, false, sink);
+    return sink.found;
+}
+
 std::string utf8ForMatching(Encoding encoding, std::string_view bytes) {
     // No character grows by more than half: two bytes become at most three.
     std::string out(bytes.size() + bytes.size() / 2 + 4, '\0');

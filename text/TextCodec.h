@@ -25,6 +25,10 @@ std::u16string decodeText(Encoding encoding, std::string_view bytes);
 // input, a UTF-8 sequence one character of the encoding.
 std::string utf8ForMatching(Encoding encoding, std::string_view bytes);
 
+// The offset of the first bytes that are no character of the encoding (a byte the walk
+// takes alone, or a sequence the encoding's table does not hold), or npos.
+std::size_t firstNonCharacter(Encoding encoding, std::string_view bytes);
+
 struct EncodeResult {
     std::string bytes;
     bool ok = true;

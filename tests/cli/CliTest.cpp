@@ -560,3 +560,67 @@ TEST_F(CliTest, FoldersStandForTheirFilesAllTheWayDownWithMasks) {
     EXPECT_FALSE(fs::exists(at("书/草稿/废稿.txt.bak.txt")));
     EXPECT_FALSE(fs::exists(at("书/说明.md.bak.txt")));
 }
+
+// Conversion between the encodings: every pair of them, marks and line ends, refusals
+// that name the place, unchanged files left alone, and in place.
+TEST_F(CliTest, ConvertLosesNothingAndGuessesNothing) {
+    const std::string text = "第一行，甲\r\n第二行 abc\r\n";
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        Encoding encoding;
+        bool bom;
+    } forms[] = {{"gbk", Encoding::Gbk, false},
+                 {"gb18030", Encoding::Gb18030, false},
+                 {"utf-8", Encoding::Utf8, false},
+                 {"utf-8-bom", Encoding::Utf8, true}};
+    auto bytesOf = [&](const auto& form, const std::string& utf8) {
+        return (form.bom ? mark : std::string()) +
+               convertText(utf8, Encoding::Utf8, form.encoding).bytes;
+    };
+    for (const auto& from : forms) {
+        for (const auto& to : forms) {
+            SCOPED_TRACE(std::string(from.name) + " to " + to.name);
+            spit(at("in.txt"), bytesOf(from, text));
+            fs::remove(at("in.txt.bak.txt"));
+            const std::string fromOption =
+                from.encoding == Encoding::Utf8 ? "" : std::string(" --from ") + from.name;
+            const CliRun converted = run(std::string("convert --to ") + to.name + fromOption +
+                                         " --eol lf in.txt --report -");
+            EXPECT_EQ(converted.status, 0) << converted.err;
+            EXPECT_EQ(slurp(at("in.txt.bak.txt")), bytesOf(to, "第一行，甲\n第二行 abc\n"));
+            EXPECT_NE(converted.out.find(std::string("\"to\": \"") + to.name + "\""),
+                      std::string::npos)
+                << converted.out;
+        }
+    }
+
+    // Refused with the place named, no output: a character the target lacks, bytes that
+    // are no character of the input's encoding, a NUL.
+    spit(at("emoji.txt"), "一\n二😀\n");
+    spit(at("stray.txt"), "ab\n\xD6\xD0\x81\x20");
+    spit(at("nul.txt"), std::string("ab\0cd", 5));
+    const CliRun refused = run("convert --to gbk emoji.txt stray.txt nul.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("emoji.txt: 第 2 行第 2 列的字“😀”（U+1F600）在 GBK 编码中没有"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("stray.txt: 第 2 行第 2 列的字节 81 20 不是 GBK 的字"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("nul.txt: 第 3 个字节是 NUL"), std::string::npos) << refused.err;
+    for (const char* name : {"emoji.txt.bak.txt", "stray.txt.bak.txt", "nul.txt.bak.txt"}) {
+        EXPECT_FALSE(fs::exists(at(name))) << name;
+    }
+
+    // In place: replaced by the converted bytes; a file already so is left alone, mtime too.
+    spit(at("g.txt"), convertText(text, Encoding::Utf8, Encoding::Gbk).bytes);
+    EXPECT_EQ(run("convert --to utf-8 --in-place g.txt").status, 0);
+    EXPECT_EQ(slurp(at("g.txt")), text);
+    const auto before = fs::last_write_time(at("g.txt"));
+    const CliRun again = run("convert --to utf-8 --in-place g.txt --report -");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("\"status\": \"unchanged\""), std::string::npos) << again.out;
+    EXPECT_EQ(fs::last_write_time(at("g.txt")), before);
+    EXPECT_EQ(run("convert g.txt").status, 2);  // no --to
+}

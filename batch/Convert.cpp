@@ -1,0 +1,172 @@
+#include "Convert.h"
+
+#include <cstdio>
+#include <new>
+
+#include "text/FileIo.h"
+#include "text/TextCodec.h"
+
+namespace vorlane {
+
+namespace {
+
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// "第 L 行第 C 列" of the character at `index` (UTF-16 units) of `characters`; columns
+// count characters.
+std::string placeOf(std::u16string_view characters, std::size_t index) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < index && i < characters.size(); ++i) {
+        if (characters[i] == u'\n') {
+            ++line;
+            column = 1;
+        } else if (!isLowSurrogate(characters[i])) {
+            ++column;
+        }
+    }
+    return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列";
+}
+
+std::string hexBytes(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        out += out.empty() ? "" : " ";
+        out += hex;
+    }
+    return out;
+}
+
+// “字”（U+5B57）
+std::string shown(char32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    std::u16string units;
+    if (c >= 0x10000) {
+        units = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                 static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+    } else {
+        units = {static_cast<char16_t>(c)};
+    }
+    const EncodeResult utf8 = encodeText(Encoding::Utf8, units);
+    return (utf8.ok ? "“" + utf8.bytes + "”" : std::string()) + "（" + code + "）";
+}
+
+std::u16string withLineEnds(std::u16string text, LineEnds lineEnds) {
+    if (lineEnds == LineEnds::Keep) {
+        return text;
+    }
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        if (crlf || text[i] == u'\n') {
+            out += lineEnds == LineEnds::CrLf ? u"\r\n" : u"\n";
+            i += crlf ? 1 : 0;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+FileReplaceResult convertOnce(const std::string& inputPath, const std::string& outputPath,
+                              const ConvertOptions& options) {
+    using Outcome = FileReplaceResult::Outcome;
+    FileReplaceResult result;
+    result.outputPath = outputPath;
+    auto refuse = [&result](std::string problem) {
+        result.outcome = Outcome::Refused;
+        result.problem = std::move(problem) + "，没有写出结果";
+        return result;
+    };
+    PieceReader reader(inputPath);
+    const ReadResult input = reader.readWhole();
+    result.inputBytes = input.text.size();
+    if (!input.ok) {
+        result.readOk = false;
+        result.readError = input.error;
+        return refuse("无法读取：" + describeFileError(input.error));
+    }
+    if (reader.size() > input.text.size()) {  // the read stopped at a NUL
+        return refuse("第 " + std::to_string(input.text.size() + 1) + " 个字节是 NUL，不是文字");
+    }
+    const Detection taken = takeEncoding(input.text, input.head, options.from);
+    result.encoding = taken.encoding;
+    if (taken.refused) {
+        return refuse(taken.problem);
+    }
+    const std::string_view body = input.text.view().substr(taken.bomLength);
+    if (const std::size_t bad = firstNonCharacter(taken.encoding, body);
+        bad != std::string_view::npos) {
+        const std::size_t length = characterLength(taken.encoding, body, bad);
+        return refuse(placeOf(decodeText(taken.encoding, body.substr(0, bad)), SIZE_MAX) +
+                      "的字节 " + hexBytes(body.substr(bad, length)) + " 不是 " +
+                      std::string(encodingLabel(taken.encoding)) + " 的字");
+    }
+    const std::u16string characters =
+        withLineEnds(decodeText(taken.encoding, body), options.lineEnds);
+    EncodeResult encoded = encodeText(options.to, characters);
+    if (!encoded.ok) {
+        return refuse(placeOf(characters, encoded.badIndex) + "的字" + shown(encoded.badCharacter) +
+                      "在 " + std::string(encodingLabel(options.to)) + " 编码中没有");
+    }
+    // Read back: the same characters, or nothing is written.
+    if (decodeText(options.to, encoded.bytes) != characters) {
+        return refuse("转换后读回的文字与原文不同");
+    }
+    const std::string_view mark = options.byteOrderMark ? kMark : std::string_view();
+    if (input.text.size() == mark.size() + encoded.bytes.size() &&
+        input.text.view().starts_with(mark) &&
+        input.text.view().substr(mark.size()) == encoded.bytes) {
+        result.outcome = Outcome::Unchanged;
+        return result;
+    }
+    result.replacements = 1;
+    if (options.dryRun) {
+        result.outcome = Outcome::DryRun;
+        return result;
+    }
+    AtomicFileWriter writer(outputPath);
+    writer.append(mark);
+    writer.append(encoded.bytes);
+    const WriteResult written = writer.commit();
+    if (!written.ok) {
+        result.outcome = Outcome::WriteFailed;
+        result.writeError = written.error;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::pair<Encoding, bool>> conversionTarget(std::string_view name) {
+    if (name == "utf-8-bom" || name == "utf8-bom") {
+        return std::pair{Encoding::Utf8, true};
+    }
+    if (const std::optional<Encoding> encoding = encodingFromName(name)) {
+        return std::pair{*encoding, false};
+    }
+    return std::nullopt;
+}
+
+FileReplaceResult convertFile(const std::string& inputPath, const std::string& outputPath,
+                              const ConvertOptions& options) {
+    try {
+        return convertOnce(inputPath, outputPath, options);
+    } catch (const std::bad_alloc&) {
+        FileReplaceResult result;
+        result.outcome = FileReplaceResult::Outcome::OutOfMemory;
+        result.problem = "内存不足，无法处理：" + inputPath;
+        return result;
+    }
+}
+
+}  // namespace vorlane
