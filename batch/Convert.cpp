@@ -12,24 +12,29 @@ namespace {
 
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
-bool isLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// "第 L 行第 C 列" of the character at `index` (UTF-16 units) of `characters`; columns
-// count characters.
-std::string placeOf(std::u16string_view characters, std::size_t index) {
+// "第 L 行第 C 列" of the character that starts at byte `at` of `text`; columns count
+// characters.
+std::string placeOf(Encoding encoding, std::string_view text, std::size_t at) {
     std::size_t line = 1;
     std::size_t column = 1;
-    for (std::size_t i = 0; i < index && i < characters.size(); ++i) {
-        if (characters[i] == u'\n') {
+    for (std::size_t i = 0; i < at && i < text.size(); i += characterLength(encoding, text, i)) {
+        if (text[i] == '\n') {
             ++line;
             column = 1;
-        } else if (!isLowSurrogate(characters[i])) {
+        } else {
             ++column;
         }
     }
     return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列";
+}
+
+// The byte offset of character number `index` (from 0) of `text`.
+std::size_t offsetOfCharacter(Encoding encoding, std::string_view text, std::size_t index) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < index && at < text.size(); ++k) {
+        at += characterLength(encoding, text, at);
+    }
+    return at;
 }
 
 std::string hexBytes(std::string_view bytes) {
@@ -59,16 +64,16 @@ std::string shown(char32_t c) {
     return (utf8.ok ? "“" + utf8.bytes + "”" : std::string()) + "（" + code + "）";
 }
 
-std::u16string withLineEnds(std::u16string text, LineEnds lineEnds) {
+std::string withLineEnds(std::string_view text, LineEnds lineEnds) {
     if (lineEnds == LineEnds::Keep) {
-        return text;
+        return std::string(text);
     }
-    std::u16string out;
+    std::string out;
     out.reserve(text.size() + text.size() / 32);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool crlf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
-        if (crlf || text[i] == u'\n') {
-            out += lineEnds == LineEnds::CrLf ? u"\r\n" : u"\n";
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (crlf || text[i] == '\n') {
+            out += lineEnds == LineEnds::CrLf ? "\r\n" : "\n";
             i += crlf ? 1 : 0;
             continue;
         }
@@ -103,23 +108,34 @@ FileReplaceResult convertOnce(const std::string& inputPath, const std::string& o
     if (taken.refused) {
         return refuse(taken.problem);
     }
-    const std::string_view body = input.text.view().substr(taken.bomLength);
-    if (const std::size_t bad = firstNonCharacter(taken.encoding, body);
+    // Line ends are bytes of their own in every encoding here (no trail byte is CR or LF):
+    // they change before the characters do.
+    const std::string source =
+        withLineEnds(input.text.view().substr(taken.bomLength), options.lineEnds);
+    if (const std::size_t bad = firstNonCharacter(taken.encoding, source);
         bad != std::string_view::npos) {
-        const std::size_t length = characterLength(taken.encoding, body, bad);
-        return refuse(placeOf(decodeText(taken.encoding, body.substr(0, bad)), SIZE_MAX) +
-                      "的字节 " + hexBytes(body.substr(bad, length)) + " 不是 " +
+        const std::size_t length = characterLength(taken.encoding, source, bad);
+        return refuse(placeOf(taken.encoding, source, bad) + "的字节 " +
+                      hexBytes(std::string_view(source).substr(bad, length)) + " 不是 " +
                       std::string(encodingLabel(taken.encoding)) + " 的字");
     }
-    const std::u16string characters =
-        withLineEnds(decodeText(taken.encoding, body), options.lineEnds);
-    EncodeResult encoded = encodeText(options.to, characters);
+    EncodeResult encoded;
+    if (taken.encoding == options.to) {
+        encoded.bytes = source;
+    } else if (options.to == Encoding::Utf8) {
+        encoded.bytes = utf8ForMatching(taken.encoding, source);  // every byte a character
+    } else {
+        encoded = convertText(source, taken.encoding, options.to);
+    }
     if (!encoded.ok) {
-        return refuse(placeOf(characters, encoded.badIndex) + "的字" + shown(encoded.badCharacter) +
-                      "在 " + std::string(encodingLabel(options.to)) + " 编码中没有");
+        return refuse(placeOf(taken.encoding, source,
+                              offsetOfCharacter(taken.encoding, source, encoded.badIndex)) +
+                      "的字" + shown(encoded.badCharacter) + "在 " +
+                      std::string(encodingLabel(options.to)) + " 编码中没有");
     }
     // Read back: the same characters, or nothing is written.
-    if (decodeText(options.to, encoded.bytes) != characters) {
+    if (taken.encoding != options.to &&
+        convertText(encoded.bytes, options.to, taken.encoding).bytes != source) {
         return refuse("转换后读回的文字与原文不同");
     }
     const std::string_view mark = options.byteOrderMark ? kMark : std::string_view();
