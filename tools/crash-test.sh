@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Crash safety of the command line's batch replace and merge: kills vorlane-cli with
+# Crash safety of the command line's batch replace, merge and conversion in place: kills vorlane-cli with
 # SIGKILL at random moments over a few hundred files, then checks that every output is
 # absent, the previous version, or complete and correct - never partial - and that no
 # input changed. Temporary files (.NAME.vorlane-XXXXXX) that a kill leaves are counted,
@@ -94,6 +94,53 @@ for ((round = 1; round <= kills; round++)); do
 done
 echo "crash-test: $kills kills of replace and merge: outputs complete $complete," \
     "previous version $previous, absent $absent; temporary files left by the kills $leftovers"
+
+# Conversion in place: each file, killed at any moment, is the original or the whole
+# conversion. The inputs are GBK text (whole characters only, so every one converts).
+mkdir "$work/gbk"
+for ((i = 0; i < 120; i++)); do
+    size=$(( (RANDOM * 7 + i * 131) % (100 * 1024) + 512 ))
+    head -c $((size * 2)) /dev/urandom | LC_ALL=C tr -dc 'a-z \n' | head -c "$size" |
+        sed 's/q/\xd6\xd0/g; s/z/\xce\xc4/g' >"$work/gbk/g$i.txt"
+done
+gnames=()
+for ((i = 0; i < 120; i++)); do gnames+=("g$i.txt"); done
+cp -r "$work/gbk" "$work/gbk-expected"
+start=$(date +%s%N)
+(cd "$work/gbk-expected" && "$cli" convert --from gbk --to utf-8 --in-place --jobs 2 "${gnames[@]}")
+convert_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+converted=0 original=0
+for ((round = 1; round <= kills; round++)); do
+    run=$work/gbk-run
+    rm -rf "$run" && cp -r "$work/gbk" "$run"
+    delay=$(( (RANDOM * 32768 + RANDOM) % convert_ms ))
+    (
+        cd "$run"
+        exec "$cli" convert --from gbk --to utf-8 --in-place --jobs 2 "${gnames[@]}" 2>/dev/null
+    ) &
+    pid=$!
+    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    for ((i = 0; i < 120; i++)); do
+        if cmp -s "$run/g$i.txt" "$work/gbk-expected/g$i.txt"; then
+            converted=$((converted + 1))
+        elif cmp -s "$run/g$i.txt" "$work/gbk/g$i.txt"; then
+            original=$((original + 1))
+        else
+            echo "crash-test: convert round $round: g$i.txt is neither the original nor converted" >&2
+            failures=$((failures + 1))
+        fi
+    done
+    extra=$(find "$run" -type f ! -name 'g*.txt' ! -name '.*.vorlane-*' | wc -l)
+    if ((extra > 0)); then
+        echo "crash-test: convert round $round: $extra files that should not be there" >&2
+        failures=$((failures + 1))
+    fi
+    leftovers=$((leftovers + $(find "$run" -name '.*.vorlane-*' | wc -l)))
+done
+echo "crash-test: $kills kills of convert --in-place: converted $converted, original $original;" \
+    "temporary files left in all $leftovers"
 if ((failures > 0)); then
     echo "crash-test: $failures FAILED checks" >&2
     exit 1
