@@ -26,12 +26,13 @@
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
-#include "files/FolderScan.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
+#include "files/ScanChoice.h"
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
 #include "jobs/CryptPages.h"
+#include "jobs/FolderScanJob.h"
 #include "jobs/MatchChoice.h"
 #include "jobs/MergeJob.h"
 #include "jobs/PairEditor.h"
@@ -105,6 +106,7 @@ MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Vorlane "));
     setWindowIcon(appIcon());
 
+    buildFileMenu();
     QMenu* about = menuBar()->addMenu(QStringLiteral("关于"));
     QAction* info = about->addAction(QStringLiteral("信息"));
     info->setObjectName(QStringLiteral("信息"));
@@ -130,12 +132,27 @@ MainWindow::MainWindow() {
     merge_ = new MergeJob(this);
     replace_ = new ReplaceJob(this);
     split_ = new SplitPage(this);
-    buildPairsMenu();  // after 关于 and 编码 in the menu bar, once the editor and job exist
+    scan_ = new FolderScanJob(this);
+    buildPairsMenu();  // last in the menu bar, once the editor and job exist
     wireEvents();
 
     move(kLeft, kTop);
     setFixedSize(kOuterWidth, kOuterHeight);
     onWindowCreated();
+}
+
+void MainWindow::buildFileMenu() {
+    // How every 批量选择/多个选择 scans its folder.
+    auto* choice = new ScanChoice(this);
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("文件"));
+    QAction* subfolders = menu->addAction(QStringLiteral("包括子文件夹"));
+    subfolders->setObjectName(subfolders->text());
+    subfolders->setCheckable(true);
+    subfolders->setChecked(choice->includesSubfolders());
+    connect(subfolders, &QAction::toggled, choice, &ScanChoice::setIncludesSubfolders);
+    QAction* masks = menu->addAction(QStringLiteral("文件筛选…"));
+    masks->setObjectName(masks->text());
+    connect(masks, &QAction::triggered, choice, &ScanChoice::askForMasks);
 }
 
 void MainWindow::buildEncodingMenu() {
@@ -281,7 +298,7 @@ void MainWindow::wireEvents() {
 
     auto scanInto = [this](const char* list) {
         ListBox* target = control<ListBox>(this, list);
-        return [target] { fillListFromFolder(target); };
+        return [this, target] { scan_->fillListFromFolder(target); };
     };
 
     clicked("按钮4", scanInto("列表框1"));
@@ -381,7 +398,7 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     QString text = QStringLiteral("谢谢您的这次使用！ 欢迎您再次使用！");
     // Closing stops a running (or paused) batch replace or merge: say so before Yes.
-    if (replace_->running() || merge_->running() || crypt_->running()) {
+    if (replace_->running() || merge_->running() || crypt_->running() || scan_->running()) {
         text += QStringLiteral("\n正在运行的任务将被终止。");
     }
     const QuestionAnswer answer = dialogs().question(QStringLiteral("退出提示"), text);
@@ -406,7 +423,8 @@ void MainWindow::exitCleanup() {
     const bool replaceEnded = replace_->shutdownBy(deadline);
     const bool mergeEnded = merge_->shutdownBy(deadline);
     const bool cryptEnded = crypt_->shutdownBy(deadline);
-    if (!replaceEnded || !mergeEnded || !cryptEnded) {
+    const bool scanEnded = scan_->shutdownBy(deadline);
+    if (!replaceEnded || !mergeEnded || !cryptEnded || !scanEnded) {
         std::fputs("vorlane: a worker is stuck in a file operation; ending without it\n", stderr);
         std::_Exit(0);
     }

@@ -12,6 +12,7 @@ class CryptPages;
 class MergeJob;
 class ReplaceJob;
 class SplitPage;
+class FolderScanJob;
 class GreetingPage;
 
 // The program's one window: menu, tab control with its eight pages, every control of
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildControls();
+    void buildFileMenu();
     void buildEncodingMenu();
     void buildPairsMenu();
     void wireEvents();
@@ -53,6 +55,7 @@ class MainWindow : public QMainWindow {
     MergeJob* merge_ = nullptr;
     ReplaceJob* replace_ = nullptr;
     SplitPage* split_ = nullptr;
+    FolderScanJob* scan_ = nullptr;
     GreetingPage* greeting_ = nullptr;
     bool activatedOnce_ = false;
     bool framed_ = false;

@@ -1,42 +1,58 @@
 #include "FolderScan.h"
 
-#include <string>
-#include <vector>
-
-#include "Dialogs.h"
 #include "batch/FolderListing.h"
-#include "ListBox.h"
-#include "text/TextPrimitives.h"
+#include "batch/GlobSet.h"
 
 namespace vorlane {
 
-void scanFolderIntoList(std::string_view folder, std::string_view pattern, ListBox* list) {
-    if (folder.empty()) {
-        dialogs().message(QStringLiteral("目录名不能为空"));
-        return;
-    }
-    const std::string base = folderWithSeparator(folder);
-    const std::vector<std::string> names = folderNames(base, pattern.empty() ? "*.*" : pattern);
-    // One insertion for the lot: thousands of entries, one repaint.
-    std::vector<Text> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names) {
-        const std::string path = base + name;
-        if (findText(path, ".txt") != -1) {
-            paths.emplace_back(path);
-        }
-    }
-    list->addEntries(std::move(paths));
-}
+namespace {
 
-void fillListFromFolder(ListBox* list) {
-    // The list the user built stays as it is until a folder has been chosen.
-    const std::string folder = dialogs().browseForFolder(QStringLiteral("请选择保存位置"));
-    if (folder.empty()) {
-        return;
+// Thrown from the walk's file callback to leave a walk that was asked to stop; the walk
+// holds nothing that outlives its stack, and it never leaves scanFolder.
+struct ScanStopped {};
+
+}  // namespace
+
+FolderScanResult scanFolder(std::string_view folder, const FolderScanSettings& settings,
+                            const std::function<bool(std::size_t found)>& found) {
+    FolderScanResult result;
+    if (settings.plain()) {
+        // One directory read, sorted: nothing to stop half way.
+        std::vector<std::string> paths = txtPathsInFolder(folder);
+        result.paths.reserve(paths.size());
+        for (std::string& path : paths) {
+            result.paths.emplace_back(std::move(path));
+        }
+        result.stopped = !found(result.paths.size());
+        if (result.stopped) {
+            result.paths.clear();
+        }
+        return result;
     }
-    list->clearEntries();
-    scanFolderIntoList(folder, {}, list);
+    WalkOptions options;
+    options.recursive = settings.subfolders;
+    if (!settings.masks.empty()) {
+        options.masks = GlobSet(settings.masks);
+    }
+    try {
+        walkFolder(
+            folder, options,
+            [&result, &found](std::string&& path) {
+                result.paths.emplace_back(std::move(path));
+                if (!found(result.paths.size())) {
+                    throw ScanStopped{};
+                }
+            },
+            [&result](const WalkProblem& problem) {
+                // A loop is a folder already walked: nothing of it is missing.
+                if (!problem.loop) {
+                    result.problems.push_back(problem);
+                }
+            });
+    } catch (const ScanStopped&) {
+        result.stopped = true;
+    }
+    return result;
 }
 
 }  // namespace vorlane

@@ -62,28 +62,39 @@ class MainWindowTest : public QObject {
         QVERIFY(bar->font().bold());
 
         const QList<QAction*> menus = window_->menuBar()->actions();
-        QCOMPARE(menus.size(), 3);
-        QCOMPARE(menus[0]->text(), QStringLiteral("关于"));
-        QCOMPARE(menus[0]->menu()->actions().size(), 1);
-        QCOMPARE(menus[0]->menu()->actions()[0]->text(), QStringLiteral("信息"));
+        QCOMPARE(menus.size(), 4);
+        // 文件: how the folder scans go, 包括子文件夹 unchecked at start (what they do:
+        // FolderScanTest).
+        QCOMPARE(menus[0]->text(), QStringLiteral("文件"));
+        QStringList fileItems;
+        for (QAction* item : menus[0]->menu()->actions()) {
+            QCOMPARE(item->objectName(), item->text());
+            QCOMPARE(item->isCheckable(), item->text() == QStringLiteral("包括子文件夹"));
+            QVERIFY(!item->isChecked());
+            fileItems << item->text();
+        }
+        QCOMPARE(fileItems, (QStringList{"包括子文件夹", "文件筛选…"}));
+        QCOMPARE(menus[1]->text(), QStringLiteral("关于"));
+        QCOMPARE(menus[1]->menu()->actions().size(), 1);
+        QCOMPARE(menus[1]->menu()->actions()[0]->text(), QStringLiteral("信息"));
         // 编码: four exclusive items named by their captions, 自动识别 checked at start.
-        QCOMPARE(menus[1]->text(), QStringLiteral("编码"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("编码"));
         QStringList items;
-        for (QAction* item : menus[1]->menu()->actions()) {
+        for (QAction* item : menus[2]->menu()->actions()) {
             QVERIFY(item->isCheckable());
             QCOMPARE(item->objectName(), item->text());
             QCOMPARE(item->isChecked(), item->text() == QStringLiteral("自动识别"));
             items << item->text();
         }
         QCOMPARE(items, (QStringList{"自动识别", "GBK", "GB18030", "UTF-8"}));
-        menus[1]->menu()->actions()[3]->trigger();
-        QVERIFY(!menus[1]->menu()->actions()[0]->isChecked());
-        menus[1]->menu()->actions()[0]->trigger();
+        menus[2]->menu()->actions()[3]->trigger();
+        QVERIFY(!menus[2]->menu()->actions()[0]->isChecked());
+        menus[2]->menu()->actions()[0]->trigger();
         // 替换对: items named by their captions, 正则表达式 the one that checks, 匹配方式
         // a submenu (what they do: PairListTest, PatternPairsTest).
-        QCOMPARE(menus[2]->text(), QStringLiteral("替换对"));
+        QCOMPARE(menus[3]->text(), QStringLiteral("替换对"));
         QStringList pairItems;
-        for (QAction* item : menus[2]->menu()->actions()) {
+        for (QAction* item : menus[3]->menu()->actions()) {
             if (item->isSeparator()) {
                 continue;
             }

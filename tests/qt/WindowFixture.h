@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "files/Controls.h"
 #include "files/ListBox.h"
 #include "files/QtText.h"
+#include "jobs/FolderScanJob.h"
 #include "text/Notifier.h"
 
 namespace vorlane {
@@ -34,6 +36,16 @@ class WindowFixture {
         return control<T>(window.get(), name);
     }
     void click(const char* name) const { find<QAbstractButton>(name)->click(); }
+    // Clicks a 批量选择/多个选择 button and waits until its scan has ended; false when it
+    // did not end within the time.
+    bool scanWith(const char* button) const {
+        QSignalSpy ended(scanJob(), &FolderScanJob::finished);
+        click(button);
+        return ended.wait(20000);
+    }
+    FolderScanJob* scanJob() const {
+        return window->findChild<FolderScanJob*>(QStringLiteral("文件夹扫描"));
+    }
 
     ScriptedDialogs& dialogs;
     std::unique_ptr<MainWindow> window;
