@@ -1,8 +1,9 @@
 // Shows the real window and saves one PNG per page of the tab control, named
 // NN-<header>.png, into the folder in VORLANE_SHOTS (default: the current folder), then
 // the 编码 menu open over the 选择 page, the 替换对 menu (匹配方式 open) over the 替换 page with
-// a pattern in the lists, and the box of a 试运行 over three chapters with its details
-// shown. The window title bar is included when a window manager frames the window.
+// a pattern in the lists, the box of a 试运行 over three chapters with its details shown,
+// and the 文件 menu over the 选择 page with 包括子文件夹 checked. The window title bar is included
+// when a window manager frames the window.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,17 @@ void grab(const QString& out, int number, const QString& name, const QRect& area
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .save(path);
     std::printf("%s\n", qPrintable(path));
+}
+
+// The menu bar's position of the menu titled `title`.
+int menuIndex(QMenuBar* bar, const QString& title) {
+    const QList<QAction*> menus = bar->actions();
+    for (int i = 0; i < menus.size(); ++i) {
+        if (menus[i]->text() == title) {
+            return i;
+        }
+    }
+    qFatal("The menu bar has no menu %s", qPrintable(title));
 }
 
 void popUp(QMenuBar* bar, int index) {
@@ -110,7 +122,8 @@ int main(int argc, char* argv[]) {
     auto* replacements = vorlane::control<vorlane::ListBox>(&window, "列表框6");
     QAction* patterns = window.findChild<QAction*>(QStringLiteral("正则表达式"));
     QAction* modes = window.findChild<QAction*>(QStringLiteral("匹配方式"));
-    const std::pair<int, int> menus[] = {{1, 1}, {2, 2}};
+    const std::pair<int, int> menus[] = {{1, menuIndex(bar, QStringLiteral("编码"))},
+                                         {2, menuIndex(bar, QStringLiteral("替换对"))}};
     const QString menuNames[] = {QStringLiteral("编码菜单"), QStringLiteral("替换对菜单")};
     for (int m = 0; m < 2; ++m) {
         const auto [tab, menuIndex] = menus[m];
@@ -180,6 +193,21 @@ int main(int argc, char* argv[]) {
             grab(out, pages + 2, QStringLiteral("试运行"), shown->frameGeometry());
             shown->accept();
         }
+    });
+    // The 文件 menu over the 选择 page and its chapters, 包括子文件夹 checked.
+    QAction* subfolders = window.findChild<QAction*>(QStringLiteral("包括子文件夹"));
+    const int fileMenu = menuIndex(bar, QStringLiteral("文件"));
+    steps.push_back([&window, bar, subfolders, fileMenu] {
+        window.tabControl()->setCurrentIndex(1);
+        subfolders->setChecked(true);
+        popUp(bar, fileMenu);
+    });
+    steps.push_back([&window, &out, bar, pages, subfolders, fileMenu] {
+        QMenu* menu = bar->actions().at(fileMenu)->menu();
+        grab(out, pages + 3, QStringLiteral("文件菜单"),
+             window.frameGeometry().united(menu->geometry()));
+        menu->hide();
+        subfolders->setChecked(false);
     });
     steps.push_back([&window] {
         window.hide();
