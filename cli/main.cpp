@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "batch/BatchReplace.h"
+#include "batch/Chapters.h"
 #include "batch/Convert.h"
 #include "batch/FolderListing.h"
 #include "batch/FolderWalk.h"
@@ -30,6 +31,7 @@
 #include "text/Encoding.h"
 #include "text/Extraction.h"
 #include "text/FileIo.h"
+#include "text/Pattern.h"
 #include "text/ProgressiveReplace.h"
 #include "text/Scrambler.h"
 #include "text/TextCodec.h"
@@ -60,6 +62,9 @@ Usage:
   vorlane-cli convert --to ENC [--from ENC] [--eol keep|crlf|lf] [--in-place]
                       [--jobs N] [--dry-run] [--report FILE|-] [--files-from FILE|- [-0]]
                       [INPUT...]                    each INPUT to INPUT.bak.txt in ENC
+  vorlane-cli chapters [--rule NAME | --pattern P] [--out DIR] [--dry-run] [--strict]
+                       [--check] [--report FILE|-] [-e ENC] NOVEL
+                                                    NOVEL cut into a file per chapter
   vorlane-cli merge -o OUT INPUT...                 INPUTs back to back into OUT
   vorlane-cli encrypt INPUT...                      each INPUT to INPUT.bak.txt
   vorlane-cli decrypt INPUT...                      each INPUT to INPUT.bak.txt
@@ -76,6 +81,21 @@ reported unchanged and not written. --in-place replaces each input itself, atomi
 and durably, instead of writing INPUT.bak.txt. The report has "from" and "to" in place
 of "encoding" and "replacements".
   vorlane-cli convert -r --to utf-8 --in-place 书库
+
+chapters: a heading is a whole line of at most 40 characters that the rule takes:
+--rule chinese (default: numbered and named), numbered (第N章 节 回 卷 集 部 篇, N in
+Arabic, full-width or Chinese numerals, then a space, a mark or the line's end: 第3节课
+and 第一部分 are no headings), named (序章 楔子 引子 序言 前言 终章 尾声 后记 番外N), english
+(Chapter N), or --pattern P, a regular expression found in the line. The table of
+contents (index, line, characters, title) says what looks wrong: a number missing,
+repeated or going backwards, a chapter under 100 characters or over 50,000, text
+before the first heading; --dry-run prints it and writes nothing. Otherwise each
+chapter goes to "0001 第一章 风起.txt" in a new folder beside the novel (its name
+without .txt, or --out DIR; a folder that exists is refused), in the novel's encoding
+and with its byte-order mark; the text before the first heading is "0000 正文前.txt".
+Merging the files in name order gives the novel's bytes exactly; --check does it and
+compares. --report writes one JSON object a chapter. Exit 1 when --strict and there
+are warnings.
 
 Folders. A folder given to replace, convert, merge, encrypt or decrypt stands for the files in
 it (WALK): *.txt, not this program's own outputs (*.bak.txt), no hidden names, in
@@ -252,6 +272,12 @@ struct Arguments {
     bool hidden = false;
     bool followLinks = false;
     std::vector<std::string> globs;
+    // chapters
+    std::optional<std::string> rule;
+    std::optional<std::string> headingPattern;
+    std::optional<std::string> outFolder;
+    bool strict = false;
+    bool check = false;
     // convert
     std::optional<std::pair<Encoding, bool>> target;  // and whether with a byte-order mark
     LineEnds lineEnds = LineEnds::Keep;
@@ -336,6 +362,16 @@ Arguments parseArguments(int argc, char** argv) {
                     args.problem = "--eol needs keep, crlf or lf";
                 }
             }
+        } else if (arg == "--rule") {
+            args.rule = value("--rule");
+        } else if (arg == "--pattern") {
+            args.headingPattern = value("--pattern");
+        } else if (arg == "--out") {
+            args.outFolder = value("--out");
+        } else if (arg == "--strict") {
+            args.strict = true;
+        } else if (arg == "--check") {
+            args.check = true;
         } else if (arg == "--in-place") {
             args.inPlace = true;
         } else if (arg == "-r" || arg == "--recursive") {
@@ -816,6 +852,142 @@ int commandConvert(const Arguments& args) {
     });
 }
 
+// Joins the chapter files of `folder` in name order, as a merge does.
+std::optional<std::string> mergedFolder(const std::string& folder) {
+    std::string merged;
+    bool first = true;
+    for (const std::string& name : folderNames(folderWithSeparator(folder), "*.txt")) {
+        const ReadResult read = readFileText(folderWithSeparator(folder) + name);
+        if (!read.ok) {
+            fail(folderWithSeparator(folder) + name, describeFileError(read.error));
+            return std::nullopt;
+        }
+        appendMerged(merged, read.text.view(), first);
+        first = false;
+    }
+    return merged;
+}
+
+int commandChapters(const Arguments& args) {
+    if (args.positional.size() != 1) {
+        return usage("chapters needs one NOVEL");
+    }
+    if (args.rule && args.headingPattern) {
+        return usage("chapters takes --rule or --pattern, not both");
+    }
+    HeadingRule rule = HeadingRule::Chinese;
+    std::shared_ptr<const Pattern> pattern;
+    if (args.rule) {
+        const std::optional<HeadingRule> named = headingRuleFromName(*args.rule);
+        if (!named) {
+            return usage("--rule needs chinese, numbered, named or english");
+        }
+        rule = *named;
+    }
+    if (args.headingPattern) {
+        std::string problem;
+        const std::optional<TextArgument> text = textArgument(args, *args.headingPattern, problem);
+        const EncodeResult utf8 = text && text->encoding
+                                      ? convertText(text->bytes, *text->encoding, Encoding::Utf8)
+                                      : EncodeResult{text ? text->bytes : std::string()};
+        auto compiled = Pattern::compile(utf8.bytes, "");
+        if (auto* bad = std::get_if<Pattern::Problem>(&compiled)) {
+            return usage("--pattern 有误（第 " + std::to_string(bad->character + 1) +
+                         " 个字符）：" + bad->message);
+        }
+        pattern = std::get<std::shared_ptr<const Pattern>>(compiled);
+        rule = HeadingRule::Custom;
+    }
+    const std::string& novel = args.positional[0];
+    PieceReader reader(novel);
+    const ReadResult read = reader.readWhole();
+    if (!read.ok) {
+        fail(novel, describeFileError(read.error));
+        return kFileFailed;
+    }
+    if (reader.size() > read.text.size()) {
+        fail(novel, "含有 NUL 字节，不是文本，没有分割");
+        return kFileFailed;
+    }
+    const Detection taken = takeEncoding(read.text, read.head, args.encoding);
+    if (taken.refused) {
+        fail(novel, taken.problem);
+        return kFileFailed;
+    }
+    const ChapterPlan plan =
+        findChapters(read.text, taken.encoding, taken.bomLength, rule, pattern.get());
+    const std::string folder = args.outFolder ? *args.outFolder : chapterFolder(novel);
+    const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
+
+    std::FILE* report = nullptr;
+    if (args.report) {
+        report = *args.report == "-" ? stdout : std::fopen(args.report->c_str(), "wb");
+        if (report == nullptr) {
+            fail(*args.report, describeFileError(errno));
+            return kUsage;
+        }
+    }
+    std::string contents;
+    for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
+        const Chapter& chapter = plan.chapters[k];
+        const std::size_t index = preface ? k : k + 1;
+        const std::string title =
+            chapter.preface ? "（第一个标题前的文字）"
+                            : convertText(chapter.title, plan.encoding, Encoding::Utf8).bytes;
+        char row[96];
+        std::snprintf(row, sizeof row, "%04zu  行 %-7zu %7zu 字  ", index, chapter.line,
+                      chapter.characters);
+        contents += row + title + "\n";
+        for (const std::string& warning : chapter.warnings) {
+            contents += "      ！" + warning + "\n";
+        }
+        if (report != nullptr) {
+            std::string line =
+                "{\"index\": " + std::to_string(index) +
+                ", \"title\": " + jsonString(chapter.preface ? "" : title) +
+                ", \"line\": " + std::to_string(chapter.line) +
+                ", \"characters\": " + std::to_string(chapter.characters) +
+                ", \"bytes\": " + std::to_string(chapter.size) + ", \"file\": " +
+                jsonString(folderWithSeparator(folder) +
+                           chapterFileName(chapter, index, plan.chapters.size(), plan.encoding)) +
+                ", \"warnings\": [";
+            for (std::size_t w = 0; w < chapter.warnings.size(); ++w) {
+                line += (w == 0 ? "" : ", ") + jsonString(chapter.warnings[w]);
+            }
+            line += "]}\n";
+            std::fwrite(line.data(), 1, line.size(), report);
+        }
+    }
+    if (report != nullptr && report != stdout) {
+        std::fclose(report);
+    }
+    // The table of contents: on standard output for a dry run (unless the report is
+    // there), on standard error otherwise.
+    std::FILE* shown = args.dryRun && report != stdout ? stdout : stderr;
+    if (args.dryRun || plan.warned()) {
+        std::fputs(contents.c_str(), shown);
+    }
+    int status = args.strict && plan.warned() ? kFileFailed : kOk;
+    if (args.dryRun) {
+        return status;
+    }
+    const std::string problem = writeChapters(read.text, plan, folder);
+    if (!problem.empty()) {
+        fail(novel, problem);
+        return kFileFailed;
+    }
+    std::fprintf(stderr, "vorlane-cli: %zu 章写到了 %s\n", plan.chapters.size(), folder.c_str());
+    if (args.check) {
+        const std::optional<std::string> merged = mergedFolder(folder);
+        if (!merged || *merged != read.text.view()) {
+            fail(folder, "按文件名顺序合并后与原文不同");
+            return kFileFailed;
+        }
+        std::fprintf(stderr, "vorlane-cli: 核对：按文件名顺序合并后与原文逐字节相同\n");
+    }
+    return status;
+}
+
 int commandMerge(const Arguments& args) {
     if (!args.output) {
         return usage("merge needs -o OUT");
@@ -827,13 +999,17 @@ int commandMerge(const Arguments& args) {
     ProgressLine progress(args.positional.size());
     std::size_t done = 0;
     std::uint64_t bytes = 0;
+    std::string joined;
     for (const std::string& input : args.positional) {
         const ReadResult read = readFileText(input);
         if (!read.ok) {
             fail(input, describeFileError(read.error));
             status = kFileFailed;
         }
-        output.append(read.text.view());
+        // A UTF-8 byte-order mark only at the very start: one in the middle is no text.
+        joined.clear();
+        appendMerged(joined, read.text.view(), done == 0);
+        output.append(joined);
         bytes += read.text.size();
         progress.update(++done, bytes);
     }
@@ -1007,6 +1183,7 @@ int main(int argc, char** argv) {
         {"front", [&] { return commandFront(args); }},
         {"replace", [&] { return commandReplace(args); }},
         {"convert", [&] { return commandConvert(args); }},
+        {"chapters", [&] { return commandChapters(args); }},
         {"merge", [&] { return commandMerge(args); }},
         {"encrypt", [&] { return commandCrypt(args, true); }},
         {"decrypt", [&] { return commandCrypt(args, false); }},

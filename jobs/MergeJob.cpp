@@ -8,6 +8,7 @@
 #include "ProgressRelay.h"
 #include "SaveName.h"
 #include "WindowQueue.h"
+#include "batch/Chapters.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/FilePickers.h"
@@ -102,7 +103,8 @@ void MergeJob::mergeJobWorker() {
         }
         try {
             std::lock_guard lock(mergedMutex_);
-            merged_.append(input.text.view());
+            // A UTF-8 byte-order mark only at the very start: one in the middle is no text.
+            appendMerged(merged_, input.text.view(), merged_.empty());
         } catch (const std::bad_alloc&) {
             // The merged text does not fit in memory: this file is left out, said so.
             unreadable_ << QStringLiteral("%1：内存不足，无法处理").arg(pathToQString(path));

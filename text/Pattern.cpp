@@ -467,6 +467,22 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
     return result;
 }
 
+bool Pattern::matches(Encoding encoding, std::string_view text) const {
+    std::string converted;
+    if (encoding != Encoding::Utf8) {
+        converted = utf8ForMatching(encoding, text);
+    }
+    const std::string_view subject = encoding == Encoding::Utf8 ? text : converted;
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, matchLimit.load(std::memory_order_relaxed));
+    const int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                               subject.size(), 0, 0, data, context);
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+    return rc >= 0;
+}
+
 namespace detail {
 void tunePatternLimits(std::uint32_t matchSteps, std::int64_t microseconds) {
     matchLimit.store(matchSteps, std::memory_order_relaxed);

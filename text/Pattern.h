@@ -52,6 +52,9 @@ class Pattern {
     Result apply(Encoding encoding, std::string_view text, const ReplaceCheckpoint& checkpoint,
                  std::size_t bound = 0) const;
 
+    // True when the pattern matches somewhere in `text` (one search, the same limits).
+    bool matches(Encoding encoding, std::string_view text) const;
+
     const std::string& source() const { return source_; }
 
   private:

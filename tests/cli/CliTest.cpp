@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -623,4 +624,30 @@ TEST_F(CliTest, ConvertLosesNothingAndGuessesNothing) {
     EXPECT_NE(again.out.find("\"status\": \"unchanged\""), std::string::npos) << again.out;
     EXPECT_EQ(fs::last_write_time(at("g.txt")), before);
     EXPECT_EQ(run("convert g.txt").status, 2);  // no --to
+}
+
+TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
+    std::string novel = "\xEF\xBB\xBF";
+    for (const char* heading : {"第一章 起", "第二章 承", "第四章 转"}) {
+        novel += std::string(heading) + "\n" + std::string(150, 'x') + "\n";
+    }
+    spit(at("书.txt"), novel);
+    const CliRun dry = run("chapters --dry-run 书.txt");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find("0003  行 5"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("缺少第 3 章"), std::string::npos) << dry.out;
+    EXPECT_FALSE(fs::exists(at("书")));
+    EXPECT_EQ(run("chapters --dry-run --strict 书.txt").status, 1);
+    const CliRun written = run("chapters --check --report - 书.txt");
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_NE(written.err.find("逐字节相同"), std::string::npos) << written.err;
+    EXPECT_EQ(std::count(written.out.begin(), written.out.end(), '\n'), 3);
+    EXPECT_EQ(slurp(at("书/0002 第二章 承.txt")),
+              "\xEF\xBB\xBF第二章 承\n" + std::string(150, 'x') + "\n");
+    // Merged back with the command line's merge: the mark once.
+    EXPECT_EQ(run("merge -o 合.txt 书").status, 0);
+    EXPECT_EQ(slurp(at("合.txt")), novel);
+    EXPECT_EQ(run("chapters 书.txt").status, 1);  // the folder exists now
+    EXPECT_EQ(run("chapters --rule nosuch 书.txt").status, 2);
+    EXPECT_EQ(run("chapters --pattern 'a(' 书.txt").status, 2);
 }
