@@ -41,6 +41,9 @@ class Walker {
         std::vector<std::string> folders;
         const int descriptor = ::dirfd(dir.get());
         while (const dirent* entry = ::readdir(dir.get())) {
+            if (!goingOn()) {
+                return;
+            }
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || (!options_.hidden && name[0] == '.')) {
                 continue;
@@ -75,6 +78,9 @@ class Walker {
         const std::string base = folderWithSeparator(path);
         const std::string below = relative.empty() ? std::string() : relative + "/";
         for (const std::string& name : files) {
+            if (!goingOn()) {
+                return;
+            }
             if (!options_.masks.takesFile(below + name)) {
                 continue;
             }
@@ -93,6 +99,9 @@ class Walker {
             return;
         }
         for (const std::string& name : folders) {
+            if (!goingOn()) {
+                return;
+            }
             if (!options_.masks.entersFolder(below + name)) {
                 continue;
             }
@@ -122,6 +131,11 @@ class Walker {
     }
 
   private:
+    bool goingOn() {
+        stopped_ = stopped_ || (options_.goOn && !options_.goOn());
+        return !stopped_;
+    }
+
     void report(const WalkProblem& problem) {
         if (problem_) {
             problem_(problem);
@@ -133,6 +147,7 @@ class Walker {
     const std::function<void(const WalkProblem&)>& problem_;
     std::set<Identity> onPath_;
     std::set<Identity> seenFiles_;
+    bool stopped_ = false;
 };
 
 }  // namespace

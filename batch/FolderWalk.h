@@ -18,6 +18,8 @@ struct WalkOptions {
     bool hidden = false;       // names starting with '.' too
     bool followLinks = false;  // links to folders are entered, links to files taken
     GlobSet masks = GlobSet::defaultForFolders();
+    // Asked at every entry met; false ends the walk there (it may block, as a pause does).
+    std::function<bool()> goOn;
 };
 
 struct WalkProblem {

@@ -5,14 +5,6 @@
 
 namespace vorlane {
 
-namespace {
-
-// Thrown from the walk's file callback to leave a walk that was asked to stop; the walk
-// holds nothing that outlives its stack, and it never leaves scanFolder.
-struct ScanStopped {};
-
-}  // namespace
-
 FolderScanResult scanFolder(std::string_view folder, const FolderScanSettings& settings,
                             const std::function<bool(std::size_t found)>& found) {
     FolderScanResult result;
@@ -34,23 +26,23 @@ FolderScanResult scanFolder(std::string_view folder, const FolderScanSettings& s
     if (!settings.masks.empty()) {
         options.masks = GlobSet(settings.masks);
     }
-    try {
-        walkFolder(
-            folder, options,
-            [&result, &found](std::string&& path) {
-                result.paths.emplace_back(std::move(path));
-                if (!found(result.paths.size())) {
-                    throw ScanStopped{};
-                }
-            },
-            [&result](const WalkProblem& problem) {
-                // A loop is a folder already walked: nothing of it is missing.
-                if (!problem.loop) {
-                    result.problems.push_back(problem);
-                }
-            });
-    } catch (const ScanStopped&) {
-        result.stopped = true;
+    options.goOn = [&result, &found] {
+        result.stopped = result.stopped || !found(result.paths.size());
+        return !result.stopped;
+    };
+    walkFolder(
+        folder, options,
+        [&result](std::string&& path) { result.paths.emplace_back(std::move(path)); },
+        [&result](const WalkProblem& problem) {
+            // A loop is a folder already walked: nothing of it is missing.
+            if (!problem.loop) {
+                result.problems.push_back(problem);
+            }
+        });
+    // The last count is told too (and a stop asked for then still counts).
+    result.stopped = result.stopped || !found(result.paths.size());
+    if (result.stopped) {
+        result.paths.clear();
     }
     return result;
 }

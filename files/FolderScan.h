@@ -34,7 +34,7 @@ struct FolderScanResult {
 // Otherwise the folder walk: into sub-folders when asked, the files the masks take (with
 // no masks: *.txt, and not *.bak.txt, the program's own outputs), no hidden names, no
 // links followed; natural order, a folder's files before its sub-folders.
-// `found` is told the count after each file; when it answers false the scan ends. It is
+// `found` is told the count at each entry met; when it answers false the scan ends. It is
 // called on the calling thread, which may be any thread: nothing here touches a widget.
 FolderScanResult scanFolder(std::string_view folder, const FolderScanSettings& settings,
                             const std::function<bool(std::size_t found)>& found);

@@ -29,6 +29,7 @@
 #include "files/ListBox.h"
 #include "files/TextBox.h"
 #include "jobs/CryptPages.h"
+#include "jobs/FolderScanJob.h"
 #include "jobs/ReplaceJob.h"
 #include "text/FileIo.h"
 
@@ -294,8 +295,12 @@ int main(int argc, char* argv[]) {
         GapProbe probe;
         QElapsedTimer scanTime;
         scanTime.start();
+        // The scan runs on its own thread: the list is filled when it ends.
+        QEventLoop ended;
+        QObject::connect(window.findChild<FolderScanJob*>(QStringLiteral("文件夹扫描")),
+                         &FolderScanJob::finished, &ended, &QEventLoop::quit);
         click(&window, "按钮4");
-        QCoreApplication::processEvents();
+        ended.exec();
         std::printf("folder scan, %d entries: %.3f s, longest gap %lld ms\n",
                     control<ListBox>(&window, "列表框1")->entryCount(), scanTime.elapsed() / 1000.0,
                     static_cast<long long>(probe.longest()));
