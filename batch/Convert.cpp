@@ -49,21 +49,6 @@ std::string hexBytes(std::string_view bytes) {
     return out;
 }
 
-// “字”（U+5B57）
-std::string shown(char32_t c) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    std::u16string units;
-    if (c >= 0x10000) {
-        units = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
-                 static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
-    } else {
-        units = {static_cast<char16_t>(c)};
-    }
-    const EncodeResult utf8 = encodeText(Encoding::Utf8, units);
-    return (utf8.ok ? "“" + utf8.bytes + "”" : std::string()) + "（" + code + "）";
-}
-
 std::string withLineEnds(std::string_view text, LineEnds lineEnds) {
     if (lineEnds == LineEnds::Keep) {
         return std::string(text);
@@ -130,7 +115,7 @@ FileReplaceResult convertOnce(const std::string& inputPath, const std::string& o
     if (!encoded.ok) {
         return refuse(placeOf(taken.encoding, source,
                               offsetOfCharacter(taken.encoding, source, encoded.badIndex)) +
-                      "的字" + shown(encoded.badCharacter) + "在 " +
+                      "的字" + characterName(encoded.badCharacter) + "在 " +
                       std::string(encodingLabel(options.to)) + " 编码中没有");
     }
     // Read back: the same characters, or nothing is written.

@@ -13,20 +13,6 @@ namespace vorlane {
 
 namespace {
 
-std::string characterName(char32_t character) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    std::u16string units;
-    if (character >= 0x10000) {
-        units.push_back(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
-        units.push_back(static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF)));
-    } else {
-        units.push_back(static_cast<char16_t>(character));
-    }
-    const EncodeResult shown = encodeText(Encoding::Utf8, units);
-    return (shown.ok ? "“" + shown.bytes + "”" : std::string()) + "（" + code + "）";
-}
-
 std::string notHeldProblem(std::size_t pair, char32_t character, Encoding encoding) {
     return "第 " + std::to_string(pair + 1) + " 对的替换内容含有" + characterName(character) +
            "，" + std::string(encodingLabel(encoding)) + " 编码中没有这个字符，没有写出结果";

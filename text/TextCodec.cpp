@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -388,6 +389,20 @@ std::u16string decodeText(Encoding encoding, std::string_view bytes) {
     sink.out.reserve(bytes.size());
     decodeIn(encoding, bytes, true, sink);
     return std::move(sink.out);
+}
+
+std::string characterName(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    std::u16string units;
+    if (character >= 0x10000) {
+        units.push_back(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
+        units.push_back(static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF)));
+    } else {
+        units.push_back(static_cast<char16_t>(character));
+    }
+    const EncodeResult shown = encodeText(Encoding::Utf8, units);
+    return (shown.ok ? "“" + shown.bytes + "”" : std::string()) + "（" + code + "）";
 }
 
 std::size_t firstNonCharacter(Encoding encoding, std::string_view bytes) {

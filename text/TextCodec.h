@@ -25,6 +25,9 @@ std::u16string decodeText(Encoding encoding, std::string_view bytes);
 // input, a UTF-8 sequence one character of the encoding.
 std::string utf8ForMatching(Encoding encoding, std::string_view bytes);
 
+// A character for messages: “😀”（U+1F600）; the code alone for one UTF-8 cannot show.
+std::string characterName(char32_t character);
+
 // The offset of the first bytes that are no character of the encoding (a byte the walk
 // takes alone, or a sequence the encoding's table does not hold), or npos.
 std::size_t firstNonCharacter(Encoding encoding, std::string_view bytes);
