@@ -31,6 +31,7 @@
 #include "files/ScanChoice.h"
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
+#include "jobs/ConvertJob.h"
 #include "jobs/CryptPages.h"
 #include "jobs/FolderScanJob.h"
 #include "jobs/MatchChoice.h"
@@ -131,6 +132,7 @@ MainWindow::MainWindow() {
     crypt_ = new CryptPages(this);
     merge_ = new MergeJob(this);
     replace_ = new ReplaceJob(this);
+    convert_ = new ConvertJob(this);
     split_ = new SplitPage(this);
     scan_ = new FolderScanJob(this);
     buildPairsMenu();  // last in the menu bar, once the editor and job exist
@@ -175,6 +177,28 @@ void MainWindow::buildEncodingMenu() {
         connect(item, &QAction::triggered, choice,
                 [choice, encoding = encoding] { choice->setForced(encoding); });
     }
+    // The listed files rewritten in another encoding, beside themselves.
+    menu->addSeparator();
+    QAction* convert = menu->addAction(QStringLiteral("转换编码…"));
+    convert->setObjectName(convert->text());
+    connect(convert, &QAction::triggered, this, &MainWindow::startConversion);
+}
+
+void MainWindow::startReplace(bool dryRun) {
+    if (convert_->running()) {
+        dialogs().message(QStringLiteral("正在转换编码，请等它结束后再替换。"));
+        return;
+    }
+    replace_->startReplaceJob(dryRun);
+}
+
+void MainWindow::startConversion() {
+    // Both write beside the listed files, into the same names.
+    if (replace_->running()) {
+        dialogs().message(QStringLiteral("批量替换正在运行，请等它结束后再转换编码。"));
+        return;
+    }
+    convert_->startConvertJob();
 }
 
 void MainWindow::buildPairsMenu() {
@@ -235,8 +259,7 @@ void MainWindow::buildPairsMenu() {
     // The list run over the 选择 page's files, writing nothing: what a run would do.
     menu->addSeparator();
     QAction* dryRun = addItem(menu, QStringLiteral("试运行"));
-    ReplaceJob* job = replace_;
-    connect(dryRun, &QAction::triggered, job, [job] { job->startReplaceJob(true); });
+    connect(dryRun, &QAction::triggered, this, [this] { startReplace(true); });
 }
 
 MainWindow::~MainWindow() {
@@ -306,7 +329,7 @@ void MainWindow::wireEvents() {
     clicked("按钮24", scanInto("列表框4"));
     clicked("按钮26", scanInto("列表框5"));
 
-    clicked("按钮1", [this] { replace_->startReplaceJob(); });
+    clicked("按钮1", [this] { startReplace(false); });
     clicked("按钮3", [this] { replace_->togglePauseReplaceJob(); });
     clicked("按钮2", [this] { replace_->stopReplaceJob(); });
     clicked("按钮5", [this] { pickers_->pickSingleFile(); });
@@ -398,7 +421,8 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     QString text = QStringLiteral("谢谢您的这次使用！ 欢迎您再次使用！");
     // Closing stops a running (or paused) batch replace or merge: say so before Yes.
-    if (replace_->running() || merge_->running() || crypt_->running() || scan_->running()) {
+    if (replace_->running() || convert_->running() || merge_->running() || crypt_->running() ||
+        scan_->running()) {
         text += QStringLiteral("\n正在运行的任务将被终止。");
     }
     const QuestionAnswer answer = dialogs().question(QStringLiteral("退出提示"), text);
@@ -421,10 +445,11 @@ void MainWindow::exitCleanup() {
     // name, and an unfinished one is an unnamed temporary the system drops.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
     const bool replaceEnded = replace_->shutdownBy(deadline);
+    const bool convertEnded = convert_->shutdownBy(deadline);
     const bool mergeEnded = merge_->shutdownBy(deadline);
     const bool cryptEnded = crypt_->shutdownBy(deadline);
     const bool scanEnded = scan_->shutdownBy(deadline);
-    if (!replaceEnded || !mergeEnded || !cryptEnded || !scanEnded) {
+    if (!replaceEnded || !convertEnded || !mergeEnded || !cryptEnded || !scanEnded) {
         std::fputs("vorlane: a worker is stuck in a file operation; ending without it\n", stderr);
         std::_Exit(0);
     }

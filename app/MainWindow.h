@@ -11,6 +11,7 @@ class PairEditor;
 class CryptPages;
 class MergeJob;
 class ReplaceJob;
+class ConvertJob;
 class SplitPage;
 class FolderScanJob;
 class GreetingPage;
@@ -42,6 +43,9 @@ class MainWindow : public QMainWindow {
     void buildFileMenu();
     void buildEncodingMenu();
     void buildPairsMenu();
+    // One run writing beside the listed files at a time: the batch replace or a conversion.
+    void startReplace(bool dryRun);
+    void startConversion();
     void wireEvents();
     void onWindowCreated();
     void fitOuterSize();
@@ -54,6 +58,7 @@ class MainWindow : public QMainWindow {
     CryptPages* crypt_ = nullptr;
     MergeJob* merge_ = nullptr;
     ReplaceJob* replace_ = nullptr;
+    ConvertJob* convert_ = nullptr;
     SplitPage* split_ = nullptr;
     FolderScanJob* scan_ = nullptr;
     GreetingPage* greeting_ = nullptr;

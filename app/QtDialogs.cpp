@@ -2,10 +2,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -24,22 +31,9 @@ QString toolkitFilter(const QString& filter) {
     return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
 }
 
-}  // namespace
-
-QWidget* QtDialogs::owner() const {
-    return owner_ ? owner_.data() : QApplication::activeWindow();
-}
-
-void QtDialogs::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
-    box.exec();
-}
-
-void QtDialogs::messageWithDetails(const QString& text, const QString& details) {
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
-    box.setDetailedText(details);
-    // The toolkit names its details button in its own words, once the box is shown, and
-    // renames it on every click; ours follows, in the window's words.
+// The toolkit names a box's details button in its own words, once the box is shown, and
+// renames it on every click; ours follows, in the window's words.
+void nameDetailsButton(QMessageBox& box) {
     QTimer::singleShot(0, &box, [&box] {
         for (QAbstractButton* button : box.buttons()) {
             if (box.buttonRole(button) != QMessageBox::ActionRole) {
@@ -54,6 +48,23 @@ void QtDialogs::messageWithDetails(const QString& text, const QString& details) 
             });
         }
     });
+}
+
+}  // namespace
+
+QWidget* QtDialogs::owner() const {
+    return owner_ ? owner_.data() : QApplication::activeWindow();
+}
+
+void QtDialogs::message(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
+    box.exec();
+}
+
+void QtDialogs::messageWithDetails(const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner());
+    box.setDetailedText(details);
+    nameDetailsButton(box);
     box.exec();
 }
 
@@ -90,6 +101,60 @@ std::optional<QString> QtDialogs::inputText(const QString& prompt, const QString
         return std::nullopt;
     }
     return text;
+}
+
+std::optional<std::vector<int>> QtDialogs::choose(const QString& title,
+                                                  const std::vector<ChoiceGroup>& groups) {
+    QDialog dialog(owner());
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    std::vector<QButtonGroup*> choices;
+    for (const ChoiceGroup& group : groups) {
+        auto* frame = new QGroupBox(group.caption, &dialog);
+        auto* rows = new QVBoxLayout(frame);
+        auto* exclusive = new QButtonGroup(frame);
+        for (int i = 0; i < group.items.size(); ++i) {
+            auto* item = new QRadioButton(group.items[i], frame);
+            item->setChecked(i == group.chosen);
+            exclusive->addButton(item, i);
+            rows->addWidget(item);
+        }
+        layout->addWidget(frame);
+        choices.push_back(exclusive);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    std::vector<int> chosen;
+    for (std::size_t g = 0; g < choices.size(); ++g) {
+        const int id = choices[g]->checkedId();
+        chosen.push_back(id >= 0 ? id : groups[g].chosen);
+    }
+    return chosen;
+}
+
+QuestionAnswer QtDialogs::confirmWithDetails(const QString& title, const QString& text,
+                                             const QString& details) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    owner());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDetailedText(details);
+    nameDetailsButton(box);
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return QuestionAnswer::Yes;
+        case QMessageBox::Cancel:
+            return QuestionAnswer::No;
+        default:
+            return QuestionAnswer::Failed;
+    }
 }
 
 }  // namespace vorlane

@@ -19,6 +19,10 @@ class QtDialogs final : public Dialogs {
     std::string browseForFolder(const QString& prompt) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,
                                      const QString& initial) override;
+    std::optional<std::vector<int>> choose(const QString& title,
+                                           const std::vector<ChoiceGroup>& groups) override;
+    QuestionAnswer confirmWithDetails(const QString& title, const QString& text,
+                                      const QString& details) override;
 
   private:
     QWidget* owner() const;

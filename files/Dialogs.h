@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Every modal box the program shows goes through this interface: the window installs
 // the real boxes, tests install a scripted stand-in that answers from a queue.
@@ -12,6 +14,14 @@ namespace vorlane {
 
 enum class FileDialogKind { Open, Save };
 enum class QuestionAnswer { Yes, No, Failed };
+
+// One row of exclusive choices in a choice dialog: a caption, the items, the one chosen
+// when the dialog opens.
+struct ChoiceGroup {
+    QString caption;
+    QStringList items;
+    int chosen = 0;
+};
 
 class Dialogs {
   public:
@@ -30,6 +40,24 @@ class Dialogs {
     // A text input box; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& prompt, const QString& title,
                                              const QString& initial) = 0;
+    // A small dialog of a few groups of exclusive choices with 确定 and 取消: the chosen
+    // item of each group, in order, or nullopt when cancelled. Unless an implementation
+    // shows one, it answers like a cancel.
+    virtual std::optional<std::vector<int>> choose(const QString& title,
+                                                   const std::vector<ChoiceGroup>& groups) {
+        (void)title;
+        (void)groups;
+        return std::nullopt;
+    }
+    // A question with 确定 (Yes) and 取消 (No), a title, and a longer text behind a
+    // "显示详细信息" button. Unless an implementation shows one, it answers like a cancel.
+    virtual QuestionAnswer confirmWithDetails(const QString& title, const QString& text,
+                                              const QString& details) {
+        (void)title;
+        (void)text;
+        (void)details;
+        return QuestionAnswer::Failed;
+    }
 };
 
 // The installed implementation; installing replaces the previous one.

@@ -77,16 +77,20 @@ class MainWindowTest : public QObject {
         QCOMPARE(menus[1]->text(), QStringLiteral("关于"));
         QCOMPARE(menus[1]->menu()->actions().size(), 1);
         QCOMPARE(menus[1]->menu()->actions()[0]->text(), QStringLiteral("信息"));
-        // 编码: four exclusive items named by their captions, 自动识别 checked at start.
+        // 编码: four exclusive items named by their captions, 自动识别 checked at start,
+        // then 转换编码… (what it does: ConvertJobTest).
         QCOMPARE(menus[2]->text(), QStringLiteral("编码"));
         QStringList items;
         for (QAction* item : menus[2]->menu()->actions()) {
-            QVERIFY(item->isCheckable());
+            if (item->isSeparator()) {
+                continue;
+            }
+            QCOMPARE(item->isCheckable(), item->text() != QStringLiteral("转换编码…"));
             QCOMPARE(item->objectName(), item->text());
             QCOMPARE(item->isChecked(), item->text() == QStringLiteral("自动识别"));
             items << item->text();
         }
-        QCOMPARE(items, (QStringList{"自动识别", "GBK", "GB18030", "UTF-8"}));
+        QCOMPARE(items, (QStringList{"自动识别", "GBK", "GB18030", "UTF-8", "转换编码…"}));
         menus[2]->menu()->actions()[3]->trigger();
         QVERIFY(!menus[2]->menu()->actions()[0]->isChecked());
         menus[2]->menu()->actions()[0]->trigger();

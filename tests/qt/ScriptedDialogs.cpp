@@ -86,4 +86,38 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const Q
     return confirmed ? std::optional<QString>(text) : std::nullopt;
 }
 
+std::optional<std::vector<int>> ScriptedDialogs::choose(const QString& title,
+                                                        const std::vector<ChoiceGroup>& groups) {
+    QString call = QStringLiteral("choose:") + title;
+    for (const ChoiceGroup& group : groups) {
+        call += QLatin1Char('|') + group.caption + QLatin1Char(':') +
+                group.items.join(QLatin1Char('/')) + QLatin1Char('=') +
+                QString::number(group.chosen);
+    }
+    calls.append(call);
+    if (choices.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<int>> answer = choices.front();
+    choices.pop_front();
+    if (answer && answer->empty()) {
+        for (const ChoiceGroup& group : groups) {
+            answer->push_back(group.chosen);
+        }
+    }
+    return answer;
+}
+
+QuestionAnswer ScriptedDialogs::confirmWithDetails(const QString& title, const QString& text,
+                                                   const QString& shown) {
+    calls.append(QStringLiteral("confirm:") + title + QLatin1Char('|') + text);
+    details.append(shown);
+    if (answers.empty()) {
+        return QuestionAnswer::Failed;
+    }
+    const QuestionAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 }  // namespace vorlane
