@@ -31,6 +31,7 @@
 #include "files/ScanChoice.h"
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
+#include "jobs/ChapterSplit.h"
 #include "jobs/ConvertJob.h"
 #include "jobs/CryptPages.h"
 #include "jobs/FolderScanJob.h"
@@ -134,6 +135,8 @@ MainWindow::MainWindow() {
     replace_ = new ReplaceJob(this);
     convert_ = new ConvertJob(this);
     split_ = new SplitPage(this);
+    chapters_ = new ChapterSplit(this);
+    addChapterSplit();
     scan_ = new FolderScanJob(this);
     buildPairsMenu();  // last in the menu bar, once the editor and job exist
     wireEvents();
@@ -182,6 +185,17 @@ void MainWindow::buildEncodingMenu() {
     QAction* convert = menu->addAction(QStringLiteral("转换编码…"));
     convert->setObjectName(convert->text());
     connect(convert, &QAction::triggered, this, &MainWindow::startConversion);
+}
+
+void MainWindow::addChapterSplit() {
+    // The split page's layout has no room for another button: the page's context menu
+    // (a right click anywhere on it but the two text boxes) holds it.
+    QWidget* page = widget("页:分割");
+    page->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* item = new QAction(QStringLiteral("按章节分割…"), page);
+    item->setObjectName(item->text());
+    page->addAction(item);
+    connect(item, &QAction::triggered, chapters_, &ChapterSplit::splitByChapters);
 }
 
 void MainWindow::startReplace(bool dryRun) {

@@ -12,6 +12,7 @@ class CryptPages;
 class MergeJob;
 class ReplaceJob;
 class ConvertJob;
+class ChapterSplit;
 class SplitPage;
 class FolderScanJob;
 class GreetingPage;
@@ -43,6 +44,7 @@ class MainWindow : public QMainWindow {
     void buildFileMenu();
     void buildEncodingMenu();
     void buildPairsMenu();
+    void addChapterSplit();
     // One run writing beside the listed files at a time: the batch replace or a conversion.
     void startReplace(bool dryRun);
     void startConversion();
@@ -59,6 +61,7 @@ class MainWindow : public QMainWindow {
     MergeJob* merge_ = nullptr;
     ReplaceJob* replace_ = nullptr;
     ConvertJob* convert_ = nullptr;
+    ChapterSplit* chapters_ = nullptr;
     SplitPage* split_ = nullptr;
     FolderScanJob* scan_ = nullptr;
     GreetingPage* greeting_ = nullptr;
