@@ -244,17 +244,13 @@ std::optional<FileReplaceResult> replaceInPieces(
             return result;
         }
         if (!reader.next(piece, want, breaks)) {
-            // A read that fails half way: the file counts as unreadable, as when read whole.
+            // A read that fails half way: the file counts as unreadable, as when read whole,
+            // and what was written of it so far goes.
+            result.outcome = Outcome::Unreadable;
             result.readOk = false;
             result.readError = reader.error();
             result.inputBytes = 0;
             result.replacements = 0;
-            if (dryRun) {
-                result.outcome = Outcome::DryRun;
-                return result;
-            }
-            writer.reset();
-            noteWrite(result, writeFileBytes(result.outputPath, ""));
             return result;
         }
         if (piece.empty()) {
@@ -318,8 +314,16 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     Text localText;
     Text& text = workText != nullptr ? *workText : localText;
     ReadResult input = reader.readWhole();
-    result.readOk = input.ok;
-    result.readError = input.error;
+    if (!input.ok) {
+        // Nothing to replace: no output, and an earlier result stays as it is.
+        result.outcome = Outcome::Unreadable;
+        result.readOk = false;
+        result.readError = input.error;
+        if (workText != nullptr) {
+            *workText = Text();
+        }
+        return result;
+    }
     result.inputBytes = input.text.size();
     const Detection taken = takeEncoding(input.text, input.head, encoding);
     const PairTable::Form* form = formFor(taken, pairs, result);

@@ -83,12 +83,13 @@ struct FileReplaceResult {
         NotHeld,      // a replacement has no form in the file's encoding; no output
         Failed,       // a pattern could not be applied (its match limit); no output
         Unchanged,    // a conversion that would give the same bytes: nothing written
+        Unreadable,   // the input is missing or could not be read: no output, an older one stays
         Skipped,      // not run: its output would replace a listed input not read yet
         OutOfMemory,  // the file could not be held in memory; no output
         DryRun,       // everything done but the writing: no output, by request
     };
     Outcome outcome = Outcome::Written;
-    bool readOk = true;  // false: the input was processed as the empty text
+    bool readOk = true;  // false: the input could not be read (Unreadable, or a refused conversion)
     int readError = 0;
     int writeError = 0;
     int failedPair = -1;  // 0-based index of the pair that passed the bound or is not held

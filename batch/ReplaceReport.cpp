@@ -73,12 +73,9 @@ std::string_view reportStatus(const FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
     switch (result.outcome) {
         case Outcome::Written:
-            if (!result.readOk) {
-                return "failed";  // unreadable: written as an empty file
-            }
             return result.replacements == 0 ? "unchanged" : "written";
         case Outcome::DryRun:
-            return result.readOk ? "dry-run" : "failed";
+            return "dry-run";
         case Outcome::Skipped:
             return "skipped";
         case Outcome::Unchanged:
@@ -90,6 +87,7 @@ std::string_view reportStatus(const FileReplaceResult& result) {
         case Outcome::Refused:
         case Outcome::NotHeld:
         case Outcome::Failed:
+        case Outcome::Unreadable:
         case Outcome::OutOfMemory:
             break;
     }
@@ -99,11 +97,8 @@ std::string_view reportStatus(const FileReplaceResult& result) {
 std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
     std::vector<FileProblem> problems;
-    if (!result.readOk) {
-        problems.push_back(
-            {input, describeFileError(result.readError) +
-                        (result.outcome == Outcome::DryRun ? "（按空文本处理）"
-                                                           : "（按空文本处理，输出为空文件）")});
+    if (result.outcome == Outcome::Unreadable) {
+        problems.push_back({input, describeFileError(result.readError) + "，没有写出结果"});
     }
     switch (result.outcome) {
         case Outcome::TooLarge:
@@ -126,6 +121,7 @@ std::vector<FileProblem> fileProblems(const std::string& input, const FileReplac
         case Outcome::Written:
         case Outcome::DryRun:
         case Outcome::Unchanged:
+        case Outcome::Unreadable:
             break;
     }
     return problems;
@@ -145,7 +141,8 @@ std::string reportMessage(const std::string& input, const FileReplaceResult& res
 std::string reportLine(const std::string& input, const std::string& output,
                        const FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
-    const bool taken = result.outcome != Outcome::Skipped && result.outcome != Outcome::Refused;
+    const bool taken = result.outcome != Outcome::Skipped && result.outcome != Outcome::Refused &&
+                       result.outcome != Outcome::Unreadable;
     std::string line = "{\"input\": " + jsonString(input) + ", \"output\": " + jsonString(output);
     line += result.target.empty() ? ", \"encoding\": " : ", \"from\": ";
     line += taken ? "\"" + std::string(encodingName(result.encoding)) + "\"" : "null";

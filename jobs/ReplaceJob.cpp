@@ -270,7 +270,8 @@ void ReplaceJob::replaceJobWorker() {
             result.outcome == FileReplaceResult::Outcome::WriteFailed) {
             beforePair(table->count(), table->count());
         }
-        if (result.outcome != FileReplaceResult::Outcome::Refused) {
+        if (result.outcome != FileReplaceResult::Outcome::Refused &&
+            result.outcome != FileReplaceResult::Outcome::Unreadable) {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }
         std::string outputKey =
@@ -285,10 +286,10 @@ void ReplaceJob::replaceJobWorker() {
 
 void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
-    if (!result.readOk) {
-        // A dry run writes no empty output in its place.
+    if (result.outcome == Outcome::Unreadable) {
+        // No output: an earlier one stays as it is.
         failures_.push_back({inputPath, (dryRun_ ? QStringLiteral("无法读取（%1）")
-                                                 : QStringLiteral("无法读取（%1），输出为空文件"))
+                                                 : QStringLiteral("无法读取（%1），没有写出结果"))
                                             .arg(utf8(describeFileError(result.readError)))});
     }
     if (result.outcome == Outcome::TooLarge) {

@@ -183,8 +183,7 @@ TEST_F(CliFaultTest, FoldersAndMissingFoldersWhereFilesBelong) {
         {"merge -o missing/out.txt a.txt", "missing/out.txt", "文件或文件夹不存在", 1},
         {"merge -o a.txt/out.txt a.txt", "a.txt/out.txt", "路径中有一段不是文件夹", 1},
         {"merge -o folder.txt a.txt", "folder.txt", "这是一个文件夹，不是文件", 1},
-        {"replace --pairs pairs.txt missing/a.txt", "missing/a.txt.bak.txt", "文件或文件夹不存在",
-         1},
+        {"replace --pairs pairs.txt missing/a.txt", "missing/a.txt", "文件或文件夹不存在", 1},
     };
     for (const Row& row : rows) {
         const CliRun run = runIn(dir_, row.args);

@@ -651,3 +651,13 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
     EXPECT_EQ(run("chapters --rule nosuch 书.txt").status, 2);
     EXPECT_EQ(run("chapters --pattern 'a(' 书.txt").status, 2);
 }
+
+// An input that is gone gets no output: the result of an earlier run stays as it was.
+TEST_F(CliTest, AMissingInputLeavesTheEarlierResult) {
+    spit(at("gone.txt.bak.txt"), "the earlier result");
+    const CliRun result = run("replace --pair a b gone.txt --report -");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(slurp(at("gone.txt.bak.txt")), "the earlier result");
+    EXPECT_NE(result.out.find("\"encoding\": null"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"status\": \"failed\""), std::string::npos) << result.out;
+}

@@ -148,7 +148,7 @@ class CliReportTest : public QObject {
         };
         const Expected expected[] = {
             {"gbk", 3, "written"},   {"gbk", 0, "unchanged"}, {"utf-8", 1, "written"},
-            {nullptr, 0, "failed"},  {"gbk", 0, "failed"},    {"gbk", 0, "too-large"},
+            {nullptr, 0, "failed"},  {nullptr, 0, "failed"},   {"gbk", 0, "too-large"},
             {nullptr, 0, "skipped"}, {"gbk", 1, "written"},
         };
         for (std::size_t i = 0; i < lines.size(); ++i) {

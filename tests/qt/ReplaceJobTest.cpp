@@ -102,7 +102,7 @@ class ReplaceJobTest : public QObject {
         QVERIFY(runToEnd(w));
         QVERIFY(w.dialogs.messages().last().startsWith(QStringLiteral("完成\n") + summary));
         QCOMPARE(w.dialogs.details.last(),
-                 details.join(QLatin1Char('\n')) + QStringLiteral("，输出为空文件"));
+                 details.join(QLatin1Char('\n')) + QStringLiteral("，没有写出结果"));
         QCOMPARE(readBytes(path("a.txt.bak.txt")), std::string("\xB5\xD8\xB5\xD8 abbx"));
     }
 
@@ -230,6 +230,7 @@ class ReplaceJobTest : public QObject {
     void missingInputAndOutputsOfOutputs() {
         writeBytes(path("n.txt"), std::string("keep\0cut", 8));
         writeBytes(path("n.txt.bak.txt"), "older output");
+        writeBytes(path("missing.txt.bak.txt"), "an earlier result");
         WindowFixture w;
         listFiles(w, {"n.txt", "n.txt.bak.txt", "missing.txt"});
         addPair(w, "zz", "y");  // found nowhere: every output is its input
@@ -238,8 +239,8 @@ class ReplaceJobTest : public QObject {
         // is skipped, and the older output is read as it was.
         QCOMPARE(readBytes(path("n.txt.bak.txt")), std::string("older output"));
         QCOMPARE(readBytes(path("n.txt.bak.txt.bak.txt")), std::string("older output"));
-        QCOMPARE(readBytes(path("missing.txt.bak.txt")), std::string());
-        QVERIFY(QFile::exists(QString::fromStdString(path("missing.txt.bak.txt"))));
+        // A missing input gets no output: the earlier result stays as it was.
+        QCOMPARE(readBytes(path("missing.txt.bak.txt")), std::string("an earlier result"));
         const QString message = w.dialogs.messages().value(0);
         QVERIFY(message.startsWith(QStringLiteral("完成\n")));
         QVERIFY(message.contains(QStringLiteral("missing.txt")));
