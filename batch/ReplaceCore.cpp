@@ -156,6 +156,13 @@ const PairTable::Form* formFor(const Detection& taken, const PairTable& pairs,
     return &form;
 }
 
+// A file with a NUL byte is no text: cutting it there would lose the rest, so it gets no
+// output at all.
+void refuseNul(FileReplaceResult& result, std::uint64_t at) {
+    result.outcome = FileReplaceResult::Outcome::Refused;
+    result.problem = "第 " + std::to_string(at + 1) + " 个字节是 NUL，这不是文本文件，没有写出结果";
+}
+
 // A list that passed the growth bound or could not be applied: no output.
 void noteUnfinished(FileReplaceResult& result, const ReplacePlan::ApplyResult& replaced,
                     Encoding encoding) {
@@ -284,6 +291,10 @@ std::optional<FileReplaceResult> replaceInPieces(
             break;
         }
     }
+    if (result.inputBytes < reader.size()) {
+        refuseNul(result, result.inputBytes);  // the temporary goes with the writer
+        return result;
+    }
     if (!writer) {
         result.outcome = Outcome::DryRun;
         return result;
@@ -326,6 +337,13 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     }
     result.inputBytes = input.text.size();
     const Detection taken = takeEncoding(input.text, input.head, encoding);
+    if (!taken.refused && input.text.size() < reader.size()) {
+        refuseNul(result, input.text.size());
+        if (workText != nullptr) {
+            *workText = Text();
+        }
+        return result;
+    }
     const PairTable::Form* form = formFor(taken, pairs, result);
     if (form == nullptr) {
         return result;

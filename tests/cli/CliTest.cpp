@@ -653,11 +653,18 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
 }
 
 // An input that is gone gets no output: the result of an earlier run stays as it was.
-TEST_F(CliTest, AMissingInputLeavesTheEarlierResult) {
+TEST_F(CliTest, AMissingOrNulInputGetsNoOutput) {
     spit(at("gone.txt.bak.txt"), "the earlier result");
     const CliRun result = run("replace --pair a b gone.txt --report -");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(slurp(at("gone.txt.bak.txt")), "the earlier result");
     EXPECT_NE(result.out.find("\"encoding\": null"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\"status\": \"failed\""), std::string::npos) << result.out;
+
+    // A file with a NUL byte is no text: not cut there, refused whole, nothing written.
+    spit(at("nul.txt"), std::string("aa\0aa", 5));
+    const CliRun nul = run("replace --pair a b nul.txt");
+    EXPECT_EQ(nul.status, 1);
+    EXPECT_NE(nul.err.find("nul.txt: 第 3 个字节是 NUL"), std::string::npos) << nul.err;
+    EXPECT_FALSE(fs::exists(at("nul.txt.bak.txt")));
 }
