@@ -1005,6 +1005,7 @@ int commandMerge(const Arguments& args) {
         if (!read.ok) {
             fail(input, describeFileError(read.error));
             status = kFileFailed;
+            continue;
         }
         // A UTF-8 byte-order mark only at the very start: one in the middle is no text.
         joined.clear();
@@ -1012,6 +1013,11 @@ int commandMerge(const Arguments& args) {
         output.append(joined);
         bytes += read.text.size();
         progress.update(++done, bytes);
+    }
+    if (status != kOk) {
+        // A part missing: no merged file (an earlier one stays as it is).
+        fail(*args.output, "有文件读不了，没有写出合并结果");
+        return status;
     }
     const WriteResult written = output.commit();
     if (!written.ok) {
@@ -1040,16 +1046,18 @@ int commandCrypt(const Arguments& args, bool encrypt) {
             continue;
         }
         const ReadResult read = readFileText(input);
+        // An unreadable input gets no output: an earlier one stays as it is.
+        if (!read.ok) {
+            fail(input, describeFileError(read.error) + "，没有写出结果");
+            status = std::max(status, kFileFailed);
+            progress.update(++done, bytes);
+            continue;
+        }
         UnscrambleResult plain;
         if (!encrypt) {
             plain = unscrambleChecked(read.text, filePass);
         }
-        // An unreadable input is the empty text, which only encrypting writes out.
-        if (!read.ok) {
-            fail(input,
-                 describeFileError(read.error) + (plain.notScrambled ? "" : "（按空文本处理）"));
-            status = std::max(status, kFileFailed);
-        } else if (plain.notScrambled) {
+        if (plain.notScrambled) {
             fail(input, std::string(kNotScrambledMessage));
             status = std::max(status, kFileFailed);
         }

@@ -276,9 +276,13 @@ TEST_F(CliTest, MergeEncryptDecryptAndScan) {
     spit(at("2.txt"), std::string("B\0C", 3));
     EXPECT_EQ(run("merge -o out.txt 1.txt 2.txt 1.txt").status, 0);
     EXPECT_EQ(slurp(at("out.txt")), "A\r\nBA\r\n");
-    const CliRun missing = run("merge -o out2 1.txt nope.txt");
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(run("merge -o out2 1.txt").status, 0);
     EXPECT_EQ(slurp(at("out2")), "A\r\n");  // exactly OUT, no ".txt" added
+    // A part that cannot be read: no merged file, the earlier one stays.
+    const CliRun missing = run("merge -o out2 1.txt nope.txt 1.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("nope.txt"), std::string::npos) << missing.err;
+    EXPECT_EQ(slurp(at("out2")), "A\r\n");
 
     spit(at("other.txt"), std::string(scrambleText("x", "another").view()));
     EXPECT_EQ(run("encrypt 1.txt").status, 0);
@@ -524,7 +528,8 @@ TEST_F(CliTest, DecryptRefusesTextsNeverScrambled) {
         << decrypted.err;
     EXPECT_NE(decrypted.err.find("empty.txt: 这段文字没有加密过，无法解密\n"), std::string::npos)
         << decrypted.err;
-    EXPECT_NE(decrypted.err.find("missing.txt: 文件或文件夹不存在\n"), std::string::npos)
+    EXPECT_NE(decrypted.err.find("missing.txt: 文件或文件夹不存在，没有写出结果\n"),
+              std::string::npos)
         << decrypted.err;
     EXPECT_EQ(slurp(at("plain.txt.bak.txt")), "older");
     EXPECT_FALSE(fs::exists(at("empty.txt.bak.txt")));
