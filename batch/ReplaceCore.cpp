@@ -163,6 +163,26 @@ void refuseNul(FileReplaceResult& result, std::uint64_t at) {
     result.problem = "第 " + std::to_string(at + 1) + " 个字节是 NUL，这不是文本文件，没有写出结果";
 }
 
+// A file taken in an encoding the user chose must be characters of it: bytes that are
+// none mean it is in another one, and replacing in it would change the wrong bytes.
+// False (the file refused, the first such line named) when it is not.
+bool fitsForcedEncoding(FileReplaceResult& result, Encoding encoding, std::string_view text,
+                        std::size_t linesBefore) {
+    const std::size_t bad = firstNonCharacter(encoding, text);
+    if (bad == std::string_view::npos) {
+        return true;
+    }
+    const std::size_t line =
+        linesBefore + 1 +
+        static_cast<std::size_t>(
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+    result.outcome = FileReplaceResult::Outcome::Refused;
+    result.problem = "按 " + std::string(encodingLabel(encoding)) + " 读取时第 " +
+                     std::to_string(line) +
+                     " 行有不成字的字节，这个文件大概是别的编码：请选择自动识别，没有写出结果";
+    return false;
+}
+
 // A list that passed the growth bound or could not be applied: no output.
 void noteUnfinished(FileReplaceResult& result, const ReplacePlan::ApplyResult& replaced,
                     Encoding encoding) {
@@ -245,6 +265,7 @@ std::optional<FileReplaceResult> replaceInPieces(
     }
     const int count = pairs.count();
     bool first = true;
+    std::size_t lineBase = 0;  // lines before this piece
     for (;;) {
         if (checkpoint && !checkpoint()) {
             result.outcome = Outcome::Stopped;
@@ -271,6 +292,10 @@ std::optional<FileReplaceResult> replaceInPieces(
             }
             piece.remove_prefix(taken.bomLength);
         }
+        if (encoding && !fitsForcedEncoding(result, *encoding, piece, lineBase)) {
+            return result;  // the temporary goes with the writer
+        }
+        lineBase += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
         ReplacePlan::ApplyResult replaced =
             form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
                 if (first && beforePair) {
@@ -350,6 +375,12 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     }
     // A byte-order mark is kept in front of the output and never searched.
     const std::string_view body = input.text.view().substr(taken.bomLength);
+    if (encoding && !fitsForcedEncoding(result, *encoding, body, 0)) {
+        if (workText != nullptr) {
+            *workText = Text();
+        }
+        return result;
+    }
     const int count = pairs.count();
     ReplacePlan::ApplyResult replaced = form->plan->apply(body, checkpoint, [&](std::size_t pair) {
         if (beforePair) {

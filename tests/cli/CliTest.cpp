@@ -658,7 +658,7 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
 }
 
 // An input that is gone gets no output: the result of an earlier run stays as it was.
-TEST_F(CliTest, AMissingOrNulInputGetsNoOutput) {
+TEST_F(CliTest, MissingNulOrMisreadInputsGetNoOutput) {
     spit(at("gone.txt.bak.txt"), "the earlier result");
     const CliRun result = run("replace --pair a b gone.txt --report -");
     EXPECT_EQ(result.status, 1);
@@ -672,4 +672,18 @@ TEST_F(CliTest, AMissingOrNulInputGetsNoOutput) {
     EXPECT_EQ(nul.status, 1);
     EXPECT_NE(nul.err.find("nul.txt: 第 3 个字节是 NUL"), std::string::npos) << nul.err;
     EXPECT_FALSE(fs::exists(at("nul.txt.bak.txt")));
+
+    // A forced encoding the file is not in: refused with the line, not changed in the
+    // wrong bytes (GBK 乤 is 81 61 — under UTF-8 its 61 would be an "a").
+    spit(at("gbk.txt"), "ok\n\x81\x61 a\n");
+    spit(at("utf8.txt"), "受\n");
+    const CliRun forced = run("replace --pair a A -e utf-8 gbk.txt");
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_NE(forced.err.find("gbk.txt: 按 UTF-8 读取时第 2 行有不成字的字节"), std::string::npos)
+        << forced.err;
+    EXPECT_FALSE(fs::exists(at("gbk.txt.bak.txt")));
+    EXPECT_EQ(run("replace --pair a A -e gbk utf8.txt").status, 1);
+    EXPECT_FALSE(fs::exists(at("utf8.txt.bak.txt")));
+    EXPECT_EQ(run("replace --pair a A gbk.txt").status, 0);  // taken by its bytes, it is GBK
+    EXPECT_EQ(slurp(at("gbk.txt.bak.txt")), "ok\n\x81\x61 A\n");
 }
