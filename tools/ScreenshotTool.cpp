@@ -6,6 +6,7 @@
 // when a window manager frames the window.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -32,6 +33,7 @@
 #include "files/Controls.h"
 #include "files/ListBox.h"
 #include "text/Text.h"
+#include "text/TextCodec.h"
 
 namespace {
 
@@ -79,6 +81,63 @@ void writeChapters(const QString& folder) {
     }
 }
 
+// The real boxes, except that the open-file dialog answers with a novel of the shots: a
+// real file dialog would wait for a person.
+class ShotDialogs final : public vorlane::Dialogs {
+  public:
+    explicit ShotDialogs(vorlane::QtDialogs* real, std::string novel)
+        : real_(real), novel_(std::move(novel)) {}
+    void message(const QString& text) override { real_->message(text); }
+    void messageWithDetails(const QString& text, const QString& details) override {
+        real_->messageWithDetails(text, details);
+    }
+    vorlane::QuestionAnswer question(const QString& title, const QString& text) override {
+        return real_->question(title, text);
+    }
+    std::string askFilePath(vorlane::FileDialogKind kind, const QString& filter) override {
+        return kind == vorlane::FileDialogKind::Open ? novel_ : real_->askFilePath(kind, filter);
+    }
+    std::string browseForFolder(const QString& prompt) override {
+        return real_->browseForFolder(prompt);
+    }
+    std::optional<QString> inputText(const QString& prompt, const QString& title,
+                                     const QString& initial) override {
+        return real_->inputText(prompt, title, initial);
+    }
+    std::optional<std::vector<int>> choose(
+        const QString& title, const std::vector<vorlane::ChoiceGroup>& groups) override {
+        return real_->choose(title, groups);
+    }
+    vorlane::QuestionAnswer confirmWithDetails(const QString& title, const QString& text,
+                                               const QString& details) override {
+        return real_->confirmWithDetails(title, text, details);
+    }
+
+  private:
+    vorlane::QtDialogs* real_;
+    std::string novel_;
+};
+
+// A short novel in GBK for the chapter shots: a preface, a chapter missing, a short one.
+std::string writeNovel(const QString& folder) {
+    const std::string path = (folder + QStringLiteral("/风起.txt")).toStdString();
+    std::string text =
+        vorlane::convertText("书名：风起\n\n", vorlane::Encoding::Utf8, vorlane::Encoding::Gbk)
+            .bytes;
+    const std::string body(120, 'x');
+    for (const char* heading : {"楔子", "第一章 风起", "第二章 云涌", "第四章 归来", "番外一 短"}) {
+        text += vorlane::convertText(std::string(heading) + "\n", vorlane::Encoding::Utf8,
+                                     vorlane::Encoding::Gbk)
+                    .bytes;
+        text += std::string(heading).starts_with("番外") ? "x\n" : body + "\n";
+    }
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -95,9 +154,10 @@ int main(int argc, char* argv[]) {
     QTemporaryDir chapters;
     writeChapters(chapters.path());
 
-    auto dialogs = std::make_unique<vorlane::QtDialogs>();
-    vorlane::QtDialogs* realDialogs = dialogs.get();
-    vorlane::installDialogs(std::move(dialogs));
+    auto realBoxes = std::make_unique<vorlane::QtDialogs>();
+    vorlane::QtDialogs* realDialogs = realBoxes.get();
+    vorlane::installDialogs(
+        std::make_unique<ShotDialogs>(realDialogs, writeNovel(chapters.path())));
     vorlane::MainWindow window;
     realDialogs->setOwner(&window);
     window.show();
@@ -208,6 +268,37 @@ int main(int argc, char* argv[]) {
              window.frameGeometry().united(menu->geometry()));
         menu->hide();
         subfolders->setChecked(false);
+    });
+    // 按章节分割… on the 分割 page: the rule box, then the table of contents with its
+    // warnings and the details shown; cancelled, so nothing is written.
+    steps.push_back([&window] {
+        window.tabControl()->setCurrentIndex(2);
+        // Through the queue: the boxes it opens are modal, the steps go on under them.
+        QTimer::singleShot(
+            0, [&window] { window.findChild<QAction*>(QStringLiteral("按章节分割…"))->trigger(); });
+    });
+    steps.push_back([&out, pages] {
+        if (QWidget* shown = QApplication::activeModalWidget()) {
+            grab(out, pages + 4, QStringLiteral("章节规则"), shown->frameGeometry());
+            if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+                dialog->accept();
+            }
+        }
+    });
+    steps.push_back([box] {
+        if (QMessageBox* shown = box()) {
+            for (QAbstractButton* button : shown->buttons()) {
+                if (shown->buttonRole(button) == QMessageBox::ActionRole) {
+                    button->click();
+                }
+            }
+        }
+    });
+    steps.push_back([box, &out, pages] {
+        if (QMessageBox* shown = box()) {
+            grab(out, pages + 5, QStringLiteral("章节目录"), shown->frameGeometry());
+            shown->reject();
+        }
     });
     steps.push_back([&window] {
         window.hide();
