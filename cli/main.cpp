@@ -111,8 +111,7 @@ window's folder scan lists, or with any of these options what the walk takes.
 Encodings. -e/--encoding auto|gbk|gb18030|utf-8 (default auto) says how the inputs
 of progressive, extract, front and replace are read. Under auto each input is taken
 by its bytes: a UTF-8 byte-order mark, or valid UTF-8 with a non-ASCII character,
-means utf-8 (a short text, under 4 KB, that GBK reads as well is judged by what each
-reading says); otherwise a GB18030 four-byte character means gb18030; otherwise gbk.
+means utf-8; otherwise a GB18030 four-byte character means gb18030; otherwise gbk.
 With a given encoding, an input holding bytes that are no character of it is refused.
 Every output keeps its input's encoding and byte-order mark. A UTF-16 or UTF-32 file
 is refused and gets no output. A find matches only whole characters, never the bytes
