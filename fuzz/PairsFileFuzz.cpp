@@ -65,18 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which are refused as UTF-16 marks at the start of a file whatever the encoding.
     std::string written = parsed.encoding == Encoding::Utf8 ? "\xEF\xBB\xBF" : "\n";
     for (const Pair& pair : parsed.pairs) {
-        check(!pair.find.empty() && !pair.replacement.empty());
+        // A pattern may delete what it matches: its replacement may be empty.
+        check(!pair.find.empty() && (pair.pattern || !pair.replacement.empty()));
         check(pair.find.view().find('\0') == std::string_view::npos);
         // CR LF: a raw trail byte 0x0D at the end of a side would lose to a bare LF's
-        // line-end trimming.
-        written += escaped(pair.find, parsed.encoding) + "\t" +
-                   escaped(pair.replacement, parsed.encoding) + "\r\n";
+        // line-end trimming. A pattern's fields stand as they are.
+        written += pair.pattern ? std::string(pair.find.view()) + "\t" +
+                                      std::string(pair.replacement.view()) + "\tregex\r\n"
+                                : escaped(pair.find, parsed.encoding) + "\t" +
+                                      escaped(pair.replacement, parsed.encoding) + "\r\n";
     }
     const PairsFileResult again = parsePairsFile(written, {}, parsed.encoding);
     check(again.ok && again.pairs.size() == parsed.pairs.size());
     for (std::size_t i = 0; i < again.pairs.size(); ++i) {
         check(again.pairs[i].find == parsed.pairs[i].find);
         check(again.pairs[i].replacement == parsed.pairs[i].replacement);
+        check(again.pairs[i].pattern == parsed.pairs[i].pattern);
     }
 
     // The export: UTF-8 without a mark. Sides with bytes that are no character of their
@@ -90,7 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !isValidUtf8(replacement.bytes)) {
             return 0;
         }
-        utf8Pairs.push_back({Text(find.bytes), Text(replacement.bytes)});
+        // The export writes a pattern's CR as \r, which the pattern reads as CR but the
+        // file gives back as the two characters: such lists are not for this check.
+        if (pair.pattern && (find.bytes.find('\r') != std::string::npos ||
+                             replacement.bytes.find('\r') != std::string::npos)) {
+            return 0;
+        }
+        utf8Pairs.push_back({Text(find.bytes), Text(replacement.bytes), pair.pattern});
     }
     const std::string exported = writePairsFile(utf8Pairs);
     check(!exported.starts_with("\xEF\xBB\xBF") && exported.find('\r') == std::string::npos);
@@ -100,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < imported.pairs.size(); ++i) {
         check(imported.pairs[i].find == utf8Pairs[i].find);
         check(imported.pairs[i].replacement == utf8Pairs[i].replacement);
+        check(imported.pairs[i].pattern == utf8Pairs[i].pattern);
     }
     return 0;
 }
