@@ -40,14 +40,6 @@ std::size_t charactersIn(std::string_view utf8, std::size_t bytes) {
     return count;
 }
 
-// The length of the UTF-8 sequence a lead byte starts (0xFF, never UTF-8, stands alone).
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0xC0 || lead == 0xFF) {
-        return 1;
-    }
-    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
 }  // namespace
 
 namespace {
@@ -271,7 +263,7 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
                 ++walk.subject;
                 ++walk.text;
             } else {
-                walk.subject += sequenceLength(lead);
+                walk.subject += characterLength(Encoding::Utf8, subject, walk.subject);
                 walk.text += characterLength(encoding, text, walk.text);
             }
         }
@@ -348,7 +340,7 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
         }
         if (rc == PCRE2_ERROR_NOMATCH && lastStart < subject.size()) {
             // Nothing starts in this window: the next one starts right after it.
-            offset = lastStart + sequenceLength(static_cast<unsigned char>(subject[lastStart]));
+            offset = lastStart + characterLength(Encoding::Utf8, subject, lastStart);
             if (!callCheckpoint()) {
                 result.status = ReplaceStatus::Stopped;
                 return result;
@@ -366,7 +358,7 @@ Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
             }
             const bool crlf = subject[offset] == '\r' && offset + 1 < subject.size() &&
                               subject[offset + 1] == '\n';
-            offset += crlf ? 2 : sequenceLength(static_cast<unsigned char>(subject[offset]));
+            offset += crlf ? 2 : characterLength(Encoding::Utf8, subject, offset);
             continue;
         }
         if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
