@@ -667,6 +667,16 @@ std::optional<std::vector<std::string>> batchInputs(const Arguments& args) {
     return inputs;
 }
 
+// The --report destination: standard output for "-", else the file, made anew; null (a
+// message given) when it cannot be opened.
+std::FILE* openReport(const std::string& where) {
+    std::FILE* report = where == "-" ? stdout : std::fopen(where.c_str(), "wb");
+    if (report == nullptr) {
+        fail(where, describeFileError(errno));
+    }
+    return report;
+}
+
 // Runs a batch over `inputs` on --jobs threads, each file's problems on standard error as
 // it ends and its line in the --report, in list order. The exit status: 0, 1 when some
 // file failed, 3 when a result grew past the size bound, 2 when the report cannot be
@@ -675,12 +685,8 @@ int runReported(const Arguments& args, const std::vector<std::string>& inputs,
                 const std::function<std::string(const std::string&)>& outputOf,
                 const std::function<FileReplaceResult(std::size_t, const std::string&)>& runOne) {
     std::FILE* report = nullptr;
-    if (args.report) {
-        report = *args.report == "-" ? stdout : std::fopen(args.report->c_str(), "wb");
-        if (report == nullptr) {
-            fail(*args.report, describeFileError(errno));
-            return kUsage;
-        }
+    if (args.report && (report = openReport(*args.report)) == nullptr) {
+        return kUsage;
     }
     const int jobs = args.jobs > 0
                          ? args.jobs
@@ -921,12 +927,8 @@ int commandChapters(const Arguments& args) {
     const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
 
     std::FILE* report = nullptr;
-    if (args.report) {
-        report = *args.report == "-" ? stdout : std::fopen(args.report->c_str(), "wb");
-        if (report == nullptr) {
-            fail(*args.report, describeFileError(errno));
-            return kUsage;
-        }
+    if (args.report && (report = openReport(*args.report)) == nullptr) {
+        return kUsage;
     }
     std::string contents;
     for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
