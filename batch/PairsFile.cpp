@@ -183,12 +183,10 @@ void appendEscaped(std::string& out, std::string_view side, bool pattern) {
 }  // namespace
 
 std::string writePairsFile(const std::vector<Pair>& pairs) {
-    std::string out;
-    // A first find that begins with U+FEFF would be taken for a byte-order mark and lost;
-    // after a blank line (skipped by the reader) it is just a character.
-    if (!pairs.empty() && pairs.front().find.view().starts_with("\xEF\xBB\xBF")) {
-        out.push_back('\n');
-    }
+    // The mark says UTF-8 however short the list: a few characters without it may read
+    // as well in GBK, and are then judged by what they say. The reader takes one mark
+    // only, so a first find that begins with U+FEFF keeps it.
+    std::string out = "\xEF\xBB\xBF";
     for (const Pair& pair : pairs) {
         appendEscaped(out, pair.find.view(), pair.pattern);
         out.push_back('\t');

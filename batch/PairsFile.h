@@ -42,7 +42,7 @@ PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart
 // key and a candidate, or not UTF-8, is named and nothing is taken. No escapes.
 PairsFileResult parseDictionary(std::string_view bytes);
 
-// The file for `pairs` in UTF-8: no byte-order mark, one pair a line ending in LF, TAB,
+// The file for `pairs` in UTF-8: a byte-order mark, then one pair a line ending in LF, TAB,
 // LF, CR and backslash escaped wherever they stand as characters of their own; a pattern
 // gets a third field, regex, and keeps its backslashes as they are. Reading it back gives
 // the same pairs, provided every side is non-empty, strictly valid UTF-8 (bytes

@@ -67,15 +67,29 @@ const PairTable::Form& PairTable::in(Encoding encoding) const {
         for (std::size_t k = 0; k < pairs_.size(); ++k) {
             const auto& [find, replacement, isPattern] = pairs_[k];
             if (isPattern) {
+                form.mayLeaveGbk = true;
                 converted.push_back({{}, {}, patterns_[k]});
                 continue;
             }
             if (!written_ || *written_ == encoding) {
+                form.mayLeaveGbk = form.mayLeaveGbk ||
+                                   (encoding == Encoding::Gb18030 &&
+                                    !convertText(replacement, Encoding::Gb18030, Encoding::Gbk).ok);
                 converted.push_back({find.bytes(), replacement.bytes(), nullptr});
                 continue;
             }
             const EncodeResult findBytes = convertText(find, *written_, encoding);
             const EncodeResult replacementBytes = convertText(replacement, *written_, encoding);
+            if (!findBytes.ok && !find.empty()) {
+                if (form.unheldFinds++ == 0) {
+                    form.firstUnheldFind = static_cast<int>(k);
+                    form.unheldCharacter = findBytes.badCharacter;
+                }
+            }
+            if (encoding == Encoding::Gb18030 && replacementBytes.ok &&
+                !convertText(replacementBytes.bytes, Encoding::Gb18030, Encoding::Gbk).ok) {
+                form.mayLeaveGbk = true;
+            }
             if (mode_ == MatchMode::OnePass) {
                 // A dictionary holds characters of every kind: a replacement fails only
                 // the texts where its find occurs.
@@ -134,10 +148,17 @@ namespace {
 std::atomic<std::uint64_t> piecesAbove{std::uint64_t{64} << 20};
 std::atomic<std::size_t> pieceSize{std::size_t{16} << 20};
 
+// The encoding a file is worked in: a file found to be GBK is worked on as GB18030, of
+// which GBK is the two-byte part, so that a replacement GBK lacks does not fail it. One
+// the user chose is kept.
+Encoding workingEncoding(const Detection& taken, std::optional<Encoding> forced) {
+    return !forced && taken.encoding == Encoding::Gbk ? Encoding::Gb18030 : taken.encoding;
+}
+
 // The pairs as a file taken this way receives them, or null (with the outcome set) when
 // the file goes no further.
-const PairTable::Form* formFor(const Detection& taken, const PairTable& pairs,
-                               FileReplaceResult& result) {
+const PairTable::Form* formFor(const Detection& taken, std::optional<Encoding> forced,
+                               const PairTable& pairs, FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
     result.encoding = taken.encoding;
     if (taken.refused) {
@@ -145,15 +166,38 @@ const PairTable::Form* formFor(const Detection& taken, const PairTable& pairs,
         result.problem = taken.problem + "，没有写出结果";
         return nullptr;
     }
-    const PairTable::Form& form = pairs.in(taken.encoding);
+    const Encoding working = workingEncoding(taken, forced);
+    const PairTable::Form& form = pairs.in(working);
     if (form.notHeld >= 0) {
         result.outcome = Outcome::NotHeld;
         result.failedPair = form.notHeld;
-        result.problem = notHeldProblem(static_cast<std::size_t>(form.notHeld),
-                                        form.notHeldCharacter, taken.encoding);
+        result.problem =
+            notHeldProblem(static_cast<std::size_t>(form.notHeld), form.notHeldCharacter, working);
         return nullptr;
     }
+    if (form.unheldFinds > 0) {
+        const std::string label(encodingLabel(working));
+        result.notices.push_back(
+            form.unheldFinds == 1
+                ? "第 " + std::to_string(form.firstUnheldFind + 1) + " 对的查找内容含有" +
+                      characterName(form.unheldCharacter) + "，" + label +
+                      " 编码中没有这个字符，这一对在这个文件里不会替换"
+                : "有 " + std::to_string(form.unheldFinds) + " 对的查找内容含有 " + label +
+                      " 编码中没有的字符（第一对是第 " + std::to_string(form.firstUnheldFind + 1) +
+                      " 对，" + characterName(form.unheldCharacter) +
+                      "），这些对在这个文件里不会替换");
+    }
     return &form;
+}
+
+// A GBK file worked on as GB18030 whose result holds characters GBK lacks: it is written
+// as GB18030, and says so.
+void noteLeftGbk(FileReplaceResult& result, const PairTable::Form& form, Encoding working,
+                 std::string_view text) {
+    if (working != result.encoding && form.mayLeaveGbk && !result.writtenAs &&
+        !convertText(text, Encoding::Gb18030, Encoding::Gbk).ok) {
+        result.writtenAs = Encoding::Gb18030;
+    }
 }
 
 // A file with a NUL byte is no text: cutting it there would lose the rest, so it gets no
@@ -249,7 +293,7 @@ std::optional<FileReplaceResult> replaceInPieces(
         sniffer.feed(piece);
     }
     const Detection taken = takeEncoding(sniffer.result(), encoding);
-    const PairTable::Form* form = formFor(taken, pairs, result);
+    const PairTable::Form* form = formFor(taken, encoding, pairs, result);
     if (form == nullptr) {
         return result;
     }
@@ -308,10 +352,11 @@ std::optional<FileReplaceResult> replaceInPieces(
             return result;
         }
         if (replaced.status != ReplaceStatus::Done) {  // the list rules these out
-            noteUnfinished(result, replaced, taken.encoding);
+            noteUnfinished(result, replaced, workingEncoding(taken, encoding));
             return result;
         }
         result.replacements += replaced.replacements;
+        noteLeftGbk(result, *form, workingEncoding(taken, encoding), replaced.text);
         if (writer && !writer->append(replaced.text)) {
             break;
         }
@@ -369,7 +414,7 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         }
         return result;
     }
-    const PairTable::Form* form = formFor(taken, pairs, result);
+    const PairTable::Form* form = formFor(taken, encoding, pairs, result);
     if (form == nullptr) {
         return result;
     }
@@ -392,13 +437,14 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         return result;
     }
     if (replaced.status != ReplaceStatus::Done) {
-        noteUnfinished(result, replaced, taken.encoding);
+        noteUnfinished(result, replaced, workingEncoding(taken, encoding));
         text = Text(body);
         return result;
     }
     const std::string_view mark = input.text.view().substr(0, taken.bomLength);
     text = std::move(replaced.text);
     result.replacements = replaced.replacements;
+    noteLeftGbk(result, *form, workingEncoding(taken, encoding), text);
     result.outputPath = outputPath();
     if (dryRun) {
         result.outcome = Outcome::DryRun;

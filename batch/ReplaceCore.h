@@ -53,13 +53,20 @@ class PairTable {
     const std::optional<Problem>& problem() const { return problem_; }
 
     // The pairs as a file of `encoding` takes them. A find the encoding cannot hold
-    // cannot occur: that pair is skipped there. A replacement it cannot hold fails the
-    // file: `notHeld` names the first such pair and the character. In a one-pass list it
-    // fails only a file where its find occurs (the plan says so when it meets one).
+    // cannot occur: that pair is skipped there, and `unheldFinds` says so. A replacement
+    // it cannot hold fails the file: `notHeld` names the first such pair and the
+    // character. In a one-pass list it fails only a file where its find occurs (the plan
+    // says so when it meets one).
     struct Form {
         std::unique_ptr<ReplacePlan> plan;
         int notHeld = -1;
         char32_t notHeldCharacter = 0;
+        int unheldFinds = 0;       // pairs whose find the encoding cannot hold
+        int firstUnheldFind = -1;  // the first of them, 0-based
+        char32_t unheldCharacter = 0;
+        // GB18030 only: a replacement may bring a character GBK lacks (or a pattern's
+        // may), so a GBK text may come out needing GB18030.
+        bool mayLeaveGbk = false;
     };
     const Form& in(Encoding encoding) const;
 
@@ -100,6 +107,12 @@ struct FileReplaceResult {
     // says otherwise).
     std::shared_future<WriteResult> pendingWrite;
     Encoding encoding = Encoding::Gbk;  // how the file was taken
+    // A file found to be GBK is worked on as GB18030, of which GBK is the two-byte part:
+    // set when the result holds characters GBK lacks and so is GB18030.
+    std::optional<Encoding> writtenAs;
+    // Worth saying about a file that went through (Chinese): pairs that could not occur
+    // in it because its encoding lacks a character of their find.
+    std::vector<std::string> notices;
     std::string target;   // a conversion's target ("utf-8-bom", …); empty for the replace
     std::string problem;  // why, for Refused, NotHeld and Failed (Chinese, for messages)
     std::string outputPath;

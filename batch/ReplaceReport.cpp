@@ -127,6 +127,17 @@ std::vector<FileProblem> fileProblems(const std::string& input, const FileReplac
     return problems;
 }
 
+std::vector<std::string> fileNotices(const FileReplaceResult& result) {
+    std::vector<std::string> notices;
+    if (result.writtenAs) {
+        notices.push_back("结果含有 " + std::string(encodingLabel(result.encoding)) +
+                          " 编码中没有的字符，按 " + std::string(encodingLabel(*result.writtenAs)) +
+                          " 写出");
+    }
+    notices.insert(notices.end(), result.notices.begin(), result.notices.end());
+    return notices;
+}
+
 std::string reportMessage(const std::string& input, const FileReplaceResult& result) {
     std::string message;
     for (const FileProblem& problem : fileProblems(input, result)) {
@@ -134,6 +145,9 @@ std::string reportMessage(const std::string& input, const FileReplaceResult& res
         // A problem about another path than the input's is its output, not written.
         message += problem.path == input ? problem.reason
                                          : "无法写入 " + problem.path + "：" + problem.reason;
+    }
+    for (const std::string& notice : fileNotices(result)) {
+        message += (message.empty() ? "" : "；") + notice;
     }
     return message;
 }
@@ -152,6 +166,9 @@ std::string reportLine(const std::string& input, const std::string& output,
         line += ", \"replacements\": " + std::to_string(result.replacements);
     }
     line += ", \"status\": \"" + std::string(reportStatus(result)) + "\"";
+    if (result.writtenAs) {
+        line += ", \"written_as\": \"" + std::string(encodingName(*result.writtenAs)) + "\"";
+    }
     const std::string message = reportMessage(input, result);
     if (!message.empty()) {
         line += ", \"message\": " + jsonString(message);

@@ -23,12 +23,18 @@ struct FileProblem {
 };
 std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result);
 
-// The same problems as the report's one message, empty when all went well.
+// What is worth saying about a file that went through (Chinese): written as GB18030
+// where it was GBK, pairs its encoding cannot hold. Standard error shows one line each.
+std::vector<std::string> fileNotices(const FileReplaceResult& result);
+
+// The problems and then the notices as the report's one message, empty when there are none.
 std::string reportMessage(const std::string& input, const FileReplaceResult& result);
 
 // One line of the report, with its line break:
 // {"input": …, "output": …, "encoding": "gbk"|"gb18030"|"utf-8"|null, "replacements": N,
-//  "status": …, "message": …}. The encoding is null where the file was not taken (skipped,
+//  "status": …, "written_as": …, "message": …}. "written_as" is there only when the
+// output is in another encoding than the input was found in (a GBK file whose result
+// needs GB18030). The encoding is null where the file was not taken (skipped,
 // refused); "message" is there only when there is one. A path that is not valid UTF-8 is
 // shown with U+FFFD in place of each bad byte and also given exactly, in hexadecimal, as
 // "input_hex"/"output_hex".

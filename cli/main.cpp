@@ -111,9 +111,14 @@ window's folder scan lists, or with any of these options what the walk takes.
 Encodings. -e/--encoding auto|gbk|gb18030|utf-8 (default auto) says how the inputs
 of progressive, extract, front and replace are read. Under auto each input is taken
 by its bytes: a UTF-8 byte-order mark, or valid UTF-8 with a non-ASCII character,
-means utf-8; otherwise a GB18030 four-byte character means gb18030; otherwise gbk.
-With a given encoding, an input holding bytes that are no character of it is refused.
-Every output keeps its input's encoding and byte-order mark. A UTF-16 or UTF-32 file
+means utf-8 (a short text, under 4 KB, that GBK reads as well is judged by what each
+reading says); otherwise a GB18030 four-byte character means gb18030; otherwise gbk.
+A gbk input of replace is worked on as gb18030 (gbk is its two-byte part): when a
+replacement brings a character gbk lacks, its output is written in gb18030 and the
+report says "written_as": "gb18030". With a given encoding, an input holding bytes that
+are no character of it is refused; -e gbk fails an input whose result gbk cannot hold.
+A find an input's encoding cannot hold is named on standard error and in the report.
+Every other output keeps its input's encoding and byte-order mark. A UTF-16 or UTF-32 file
 is refused and gets no output. A find matches only whole characters, never the bytes
 across the join of two.
 
@@ -156,7 +161,8 @@ as they stand. Examples:
 replace: --dry-run (-n) does everything but the writing. --report FILE writes one
 JSON object a line per input, in list order, as each ends: {"input", "output",
 "encoding": "gbk"|"gb18030"|"utf-8"|null, "replacements": N, "status": "written"|
-"unchanged"|"dry-run"|"failed"|"skipped"|"too-large", "message" (when there is one)};
+"unchanged"|"dry-run"|"failed"|"skipped"|"too-large", "written_as" (when the output is
+in another encoding), "message" (when there is one)};
 names that are not valid UTF-8 also get "input_hex"/"output_hex". With --report - the
 report is all that goes to standard output. --files-from FILE (- for standard input)
 reads input paths one a line, or NUL-separated with -0, before any INPUT given. A big
@@ -705,6 +711,9 @@ int runReported(const Arguments& args, const std::vector<std::string>& inputs,
             const std::vector<FileProblem> problems = fileProblems(input, result);
             for (const FileProblem& problem : problems) {
                 fail(problem.path, problem.reason);
+            }
+            for (const std::string& notice : fileNotices(result)) {
+                fail(input, notice);  // said, but the file went through
             }
             if (result.outcome == FileReplaceResult::Outcome::TooLarge) {
                 status = kTooLarge;

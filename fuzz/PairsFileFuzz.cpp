@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(again.pairs[i].pattern == parsed.pairs[i].pattern);
     }
 
-    // The export: UTF-8 without a mark. Sides with bytes that are no character of their
+    // The export: UTF-8 with its mark. Sides with bytes that are no character of their
     // encoding stay such bytes in UTF-8, and the window refuses to export those.
     std::vector<Pair> utf8Pairs;
     for (const Pair& pair : parsed.pairs) {
@@ -103,9 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         utf8Pairs.push_back({Text(find.bytes), Text(replacement.bytes), pair.pattern});
     }
     const std::string exported = writePairsFile(utf8Pairs);
-    check(!exported.starts_with("\xEF\xBB\xBF") && exported.find('\r') == std::string::npos);
+    check(exported.starts_with("\xEF\xBB\xBF") && exported.find('\r') == std::string::npos);
     const PairsFileResult imported = parsePairsFile(exported);
-    // All ASCII is taken as GBK, whose bytes are the same.
     check(imported.ok && imported.pairs.size() == utf8Pairs.size());
     for (std::size_t i = 0; i < imported.pairs.size(); ++i) {
         check(imported.pairs[i].find == utf8Pairs[i].find);

@@ -347,10 +347,131 @@ Detection EncodingSniffer::result() const {
     return result;
 }
 
+namespace {
+
+// A code point that text in UTF-8 plausibly holds: letters and signs of the common
+// scripts, CJK, symbols, emoji. What GBK bytes read as UTF-8 give is mostly outside:
+// 詩 (D4 8A) is U+050A, 夜 (D2 B9) U+04B9, 山 (C9 BD) U+027D, and four GBK bytes may
+// give a code point past the assigned CJK planes.
+bool plausibleInUtf8(char32_t c) {
+    return (c >= 0xA0 && c <= 0x24F) || (c >= 0x370 && c <= 0x45F) ||
+           (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x323AF);
+}
+
+bool isCyrillicLetter(char32_t c) {
+    return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
+}
+bool isUpperCyrillic(char32_t c) {
+    return (c >= 0x410 && c <= 0x42F) || c == 0x401;
+}
+
+// Cyrillic as people write it: at least three letters, every word in lower case, upper
+// case, or with a capital first. GBK's common characters read as UTF-8 give a Cyrillic
+// letter for each character of the row D0 (小 is С, 写 is д), in either case at random.
+bool naturalCyrillic(const std::u32string& nonAscii, const std::u32string& words) {
+    if (nonAscii.size() < 3) {
+        return false;
+    }
+    for (const char32_t c : nonAscii) {
+        if (!isCyrillicLetter(c)) {
+            return false;
+        }
+    }
+    // `words`: the letters with U+0020 between words.
+    std::size_t start = 0;
+    while (start < words.size()) {
+        std::size_t end = words.find(U' ', start);
+        if (end == std::u32string::npos) {
+            end = words.size();
+        }
+        std::size_t upper = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            upper += isUpperCyrillic(words[i]) ? 1 : 0;
+        }
+        const std::size_t length = end - start;
+        const bool capitalised = upper == 1 && isUpperCyrillic(words[start]);
+        if (upper != 0 && upper != length && !capitalised) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// Valid UTF-8 that is also well-formed GBK/GB18030 (every byte above 0x7F in a two-byte
+// character with a GBK trail byte, or a four-byte one) may be either. Short texts are
+// read by what they say: GBK when the UTF-8 reading holds a code point no text of that
+// kind would, or when it holds only accented Latin, Greek or Cyrillic letters (no ASCII
+// letter beside them, and not Cyrillic as people write it) while the GBK reading is all
+// common Chinese (GB2312's characters and punctuation).
+bool readsAsGbk(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool allCommon = true;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = characterLength(Encoding::Gb18030, bytes, at);
+        if (length == 2) {
+            const unsigned char lead = p[at];
+            const unsigned char trail = p[at + 1];
+            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+                return false;  // no GBK character
+            }
+            allCommon = allCommon && trail >= 0xA1 && trail <= 0xFE &&
+                        ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xF7));
+        } else if (length == 1 && p[at] >= 0x80) {
+            return false;
+        } else if (length == 4) {
+            allCommon = false;
+        }
+        at += length;
+    }
+    bool onlyLetters = true;
+    bool asciiLetters = false;
+    std::u32string nonAscii;
+    std::u32string words;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = characterLength(Encoding::Utf8, bytes, at);
+        char32_t c = p[at];
+        if (length > 1) {
+            c = length == 2 ? (p[at] & 0x1FU) << 6 | (p[at + 1] & 0x3FU)
+                : length == 3
+                    ? (p[at] & 0x0FU) << 12 | (p[at + 1] & 0x3FU) << 6 | (p[at + 2] & 0x3FU)
+                    : (p[at] & 0x07U) << 18 | (p[at + 1] & 0x3FU) << 12 | (p[at + 2] & 0x3FU) << 6 |
+                          (p[at + 3] & 0x3FU);
+            if (!plausibleInUtf8(c)) {
+                return true;
+            }
+            onlyLetters = onlyLetters && c < 0x460;
+            nonAscii.push_back(c);
+            words.push_back(c);
+        } else {
+            asciiLetters = asciiLetters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            if (!words.empty() && words.back() != U' ') {
+                words.push_back(U' ');
+            }
+        }
+        at += length;
+    }
+    return onlyLetters && !asciiLetters && allCommon && !naturalCyrillic(nonAscii, words);
+}
+
+// Up to this size a text valid in both is judged by what it says; longer ones are UTF-8,
+// as they always were (a long GBK text is hardly ever valid UTF-8).
+constexpr std::size_t kJudgedBelow = 4096;
+
+}  // namespace
+
 Detection detectEncoding(std::string_view bytes, std::string_view rawStart) {
     EncodingSniffer sniffer(rawStart.empty() ? bytes.substr(0, 4) : rawStart);
     sniffer.feed(bytes, true);
-    return sniffer.result();
+    Detection result = sniffer.result();
+    if (!result.refused && result.encoding == Encoding::Utf8 && result.bomLength == 0 &&
+        bytes.size() < kJudgedBelow && readsAsGbk(bytes)) {
+        result.encoding = Encoding::Gbk;
+    }
+    return result;
 }
 
 Detection takeEncoding(std::string_view bytes, std::string_view rawStart,

@@ -144,8 +144,11 @@ struct Detection {
 };
 
 // A UTF-8 BOM gives utf-8; otherwise strictly valid UTF-8 holding at least one
-// multi-byte sequence is utf-8; otherwise gb18030 when a four-byte character occurs;
-// otherwise gbk. `rawStart` is the file's first bytes before any cut at a NUL (a
+// multi-byte sequence is utf-8 — unless it is short (under 4 KiB), also well-formed GBK,
+// and its UTF-8 reading is implausible (a code point such text never holds, or bare
+// accented Latin, Greek or Cyrillic letters where the GBK reading is all common Chinese):
+// then gbk; otherwise gb18030 when a four-byte character occurs; otherwise gbk. A text
+// given in pieces (EncodingSniffer) is not judged so. `rawStart` is the file's first bytes before any cut at a NUL (a
 // UTF-32 big-endian mark starts with NULs); empty means `bytes` is the whole file.
 Detection detectEncoding(std::string_view bytes, std::string_view rawStart = {});
 

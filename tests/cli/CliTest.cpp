@@ -157,19 +157,38 @@ TEST_F(CliTest, ReplaceTakesAFolderOfMixedEncodingsWithAUtf8PairsFile) {
     EXPECT_FALSE(fs::exists(at("utf16.txt.bak.txt")));
     EXPECT_NE(result.err.find("utf16.txt: "), std::string::npos) << result.err;
 
-    // A replacement GBK cannot hold fails the GBK file alone.
+    // A replacement GBK cannot hold: a file found to be GBK comes out in GB18030 and says
+    // so; taken as GBK by request, it fails alone.
     for (const char* name : {"gbk", "utf8", "gb18030"}) {
         fs::remove(at(std::string(name) + ".txt.bak.txt"));
     }
     spit(at("emoji.txt"), "的\t😀\n");
-    const CliRun emoji = run("replace --pairs emoji.txt gbk.txt utf8.txt gb18030.txt");
-    EXPECT_EQ(emoji.status, 1);
-    EXPECT_FALSE(fs::exists(at("gbk.txt.bak.txt")));
-    EXPECT_NE(emoji.err.find("gbk.txt: "), std::string::npos) << emoji.err;
-    EXPECT_NE(emoji.err.find("U+1F600"), std::string::npos) << emoji.err;
+    const CliRun emoji =
+        run("replace --pairs emoji.txt gbk.txt utf8.txt gb18030.txt --report report.jsonl");
+    EXPECT_EQ(emoji.status, 0) << emoji.err;
+    EXPECT_EQ(slurp(at("gbk.txt.bak.txt")), kYanChangGbk + kChangGbk + "\x94\x39\xFC\x36" + "\n");
+    EXPECT_NE(emoji.err.find("gbk.txt: 结果含有 GBK 编码中没有的字符，按 GB18030 写出"),
+              std::string::npos)
+        << emoji.err;
+    EXPECT_NE(slurp(at("report.jsonl"))
+                  .find("\"input\": \"gbk.txt\", \"output\": \"gbk.txt.bak.txt\", \"encoding\": "
+                        "\"gbk\", \"replacements\": 1, \"status\": \"written\", \"written_as\": "
+                        "\"gb18030\""),
+              std::string::npos);
     EXPECT_EQ(slurp(at("utf8.txt.bak.txt")), "晻常暢😀\n");
     EXPECT_EQ(slurp(at("gb18030.txt.bak.txt")),
               kYanChangGbk + kChangGbk + "\x94\x39\xFC\x36" + kRareGb18030 + "\n");
+    EXPECT_EQ(slurp(at("report.jsonl"))
+                  .find("\"gb18030.txt\", \"output\": \"gb18030.txt.bak.txt\", "
+                        "\"encoding\": \"gb18030\", \"replacements\": 1, "
+                        "\"status\": \"written\", \"written_as\""),
+              std::string::npos);
+    fs::remove(at("gbk.txt.bak.txt"));
+    const CliRun forced = run("replace -e gbk --pairs emoji.txt gbk.txt");
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_FALSE(fs::exists(at("gbk.txt.bak.txt")));
+    EXPECT_NE(forced.err.find("gbk.txt: "), std::string::npos) << forced.err;
+    EXPECT_NE(forced.err.find("U+1F600"), std::string::npos) << forced.err;
 }
 
 TEST_F(CliTest, ScrambleRoundTripsAndMismatchExitsTwo) {
@@ -309,6 +328,8 @@ TEST(PairsFileTest, TakesTheEncodingItsBytesShow) {
         {"的\t地\n", Encoding::Utf8, "的"},
         {"\xB5\xC4\t\xB5\xD8\n", Encoding::Gbk, "\xB5\xC4"},
         {"\x95\x32\x82\x36\tx\n", Encoding::Gb18030, "\x95\x32\x82\x36"},
+        // 詩 TAB 诗 in GBK is valid UTF-8 too (U+050A TAB U+02AB): it says GBK.
+        {"\xD4\x8A\t\xCA\xAB\n", Encoding::Gbk, "\xD4\x8A"},
     };
     for (const Row& row : rows) {
         const PairsFileResult parsed = parsePairsFile(row.bytes);
@@ -358,23 +379,28 @@ TEST(PairsFileTest, WriterEscapesWhatTheReaderReadsAndReadsBackTheSamePairs) {
     const Row rows[] = {
         {"escapes",
          {{Text("a\tb"), Text("1\\2")}, {Text("x\r\ny"), Text("\\t")}},
+         "\xEF\xBB\xBF"
          "a\\tb\t1\\\\2\nx\\r\\ny\t\\\\t\n"},
         {"characters outside GBK and four-byte ones, order kept",
          {{Text("山"), Text("😀")}, {Text("𠀀"), Text("水\t")}, {Text("a"), Text("b")}},
-         "山\t😀\n𠀀\t水\\t\na\tb\n"},
-        // U+FEFF opening the file would be read as a byte-order mark and dropped.
+         "\xEF\xBB\xBF山\t😀\n𠀀\t水\\t\na\tb\n"},
+        // The reader takes one mark: a U+FEFF opening the first find stays.
         {"first find begins with U+FEFF",
          {{Text("\xEF\xBB\xBF山"), Text("x")}},
-         "\n\xEF\xBB\xBF山\tx\n"},
+         "\xEF\xBB\xBF"
+         "\xEF\xBB\xBF山\tx\n"},
+        // Two GBK characters are also valid UTF-8 (ɽ ˮ): the mark keeps them UTF-8.
+        {"short text GBK would read as well", {{Text("ɽ"), Text("ˮ")}}, "\xEF\xBB\xBFɽ\tˮ\n"},
         {"U+FEFF later needs nothing",
          {{Text("a"), Text("b")}, {Text("\xEF\xBB\xBF"), Text("c")}},
+         "\xEF\xBB\xBF"
          "a\tb\n\xEF\xBB\xBF\tc\n"},
-        {"no pairs", {}, ""},
+        {"no pairs", {}, "\xEF\xBB\xBF"},
         // A pattern keeps its backslashes; TAB and line ends are written as the pattern
         // syntax writes them.
         {"patterns",
          {{Text("^第(\\d+)章"), Text("第$1回\\n"), true}, {Text("a"), Text("b")}},
-         "^第(\\d+)章\t第$1回\\n\tregex\na\tb\n"},
+         "\xEF\xBB\xBF^第(\\d+)章\t第$1回\\n\tregex\na\tb\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -501,17 +527,20 @@ TEST_F(CliTest, ReplaceTakesPatternsDictionariesAndOnePass) {
     EXPECT_FALSE(fs::exists(at("runaway.txt.bak.txt")));
     EXPECT_TRUE(fs::exists(at("u.txt.bak.txt")));
 
-    // In one pass, a replacement GBK cannot hold fails only the GBK files where its find
-    // occurs.
+    // In one pass, a replacement GBK cannot hold fails only the files taken as GBK where
+    // its find occurs; found to be GBK, they come out in GB18030.
     spit(at("emoji.txt"), "丝\t絲\n笑\t😀\n");
     spit(at("silk.txt"), convertText("丝绸\n", Encoding::Utf8, Encoding::Gbk).bytes);
     spit(at("smile.txt"), convertText("中笑\n", Encoding::Utf8, Encoding::Gbk).bytes);
-    const CliRun mixed = run("replace --one-pass --dict emoji.txt silk.txt smile.txt");
+    const CliRun mixed = run("replace -e gbk --one-pass --dict emoji.txt silk.txt smile.txt");
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(utf8Of("silk.txt.bak.txt", Encoding::Gbk), "絲绸\n");
     EXPECT_FALSE(fs::exists(at("smile.txt.bak.txt")));
     EXPECT_NE(mixed.err.find("smile.txt: 第 2 对的替换内容含有“😀”"), std::string::npos)
         << mixed.err;
+    const CliRun found = run("replace --one-pass --dict emoji.txt silk.txt smile.txt");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(utf8Of("smile.txt.bak.txt", Encoding::Gb18030), "中😀\n");
 }
 
 // decrypt refuses an input that holds no separator: none that a pass phrase of this
@@ -686,4 +715,21 @@ TEST_F(CliTest, MissingNulOrMisreadInputsGetNoOutput) {
     EXPECT_FALSE(fs::exists(at("utf8.txt.bak.txt")));
     EXPECT_EQ(run("replace --pair a A gbk.txt").status, 0);  // taken by its bytes, it is GBK
     EXPECT_EQ(slurp(at("gbk.txt.bak.txt")), "ok\n\x81\x61 A\n");
+
+    // A one-line GBK pairs file that is valid UTF-8 too (詩 TAB 诗) is read as GBK: its
+    // pair replaces in a GBK poem.
+    spit(at("short.tsv"), "\xD4\x8A\t\xCA\xAB\n");
+    spit(at("poem.txt"), "\xD4\x8A\r\n");
+    EXPECT_EQ(run("replace --pairs short.tsv poem.txt").status, 0);
+    EXPECT_EQ(slurp(at("poem.txt.bak.txt")), "\xCA\xAB\r\n");
+    // A find the file's encoding cannot hold is said, not skipped in silence.
+    const CliRun unheld = run("replace -e gbk --pair 😀 x --pair 詩 y poem.txt --report -");
+    EXPECT_EQ(unheld.status, 0);
+    EXPECT_NE(unheld.err.find("poem.txt: 第 1 对的查找内容含有“😀”（U+1F600），GBK 编码中没有"),
+              std::string::npos)
+        << unheld.err;
+    EXPECT_NE(unheld.out.find("\"replacements\": 1, \"status\": \"written\", \"message\": "
+                              "\"第 1 对的查找内容"),
+              std::string::npos)
+        << unheld.out;
 }
