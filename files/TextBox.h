@@ -3,11 +3,14 @@
 #include <QPlainTextEdit>
 
 #include <string>
+#include <vector>
 
 #include "text/Encoding.h"
 #include "text/Text.h"
 
+class QAction;
 class QMenu;
+class QMimeData;
 class QTimer;
 
 namespace vorlane {
@@ -22,6 +25,13 @@ namespace vorlane {
 // that tens of megabytes never hold the window; encodedText() gives the whole text from
 // the start, and the box takes no edits until the rest is shown. Actions added to the
 // box (QWidget::addAction) follow the usual edit items in its context menu.
+//
+// The view lays out each line whole, every time it changes: one line of megabytes would
+// hold the window for seconds. A line longer than a few thousand characters is therefore
+// shown cut into display lines (they read like wrapped lines); the cuts are no part of the
+// text: encodedText() and copies leave them out. Such a text is shown read-only; the
+// context menu's 编辑长行 shows its lines whole (the one long layout, at the user's
+// asking) and then takes edits as usual.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -38,6 +48,11 @@ class TextBox : public QPlainTextEdit {
     bool loading() const { return shown_ < exactBytes_.size(); }
     // Puts the rest on screen now.
     void finishLoading();
+    // True while long lines are shown cut into display lines (and the box takes no edits).
+    bool showsLongLinesCut() const { return !cuts_.empty(); }
+    // Shows every line whole, so that the text can be edited: a long line takes its whole
+    // layout now.
+    void showLinesWhole();
 
     // The context menu: the usual edit items, then the box's own actions. The caller
     // owns it.
@@ -49,11 +64,20 @@ class TextBox : public QPlainTextEdit {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     void checkChange(int position, int removed, int added);
     void showNextPiece();
     void endLoading();
+    // `bytes` as shown from document position `position` on: CR LF as one break, and a
+    // display cut wherever a line would grow past its length (recorded in cuts_).
+    QString forDisplay(std::string_view bytes, int position);
+    // The box is read-only while the text is loading or shown cut, and when its owner says.
+    void holdEdits();
+    // `shown` (the document's text from `from` on) without the display cuts.
+    QString withoutCuts(QString shown, int from) const;
 
     std::string exactBytes_;  // valid while the document is unmodified
     Encoding encoding_ = Encoding::Gbk;
@@ -61,8 +85,13 @@ class TextBox : public QPlainTextEdit {
     // While loading: how many bytes of exactBytes_ are on screen, in which encoding.
     std::size_t shown_ = 0;
     Encoding shownEncoding_ = Encoding::Gbk;
-    bool wasReadOnly_ = false;
+    bool ownerReadOnly_ = false;
     QTimer* nextPiece_;
+    // Document positions of the line breaks that are display cuts, ascending.
+    std::vector<int> cuts_;
+    // Characters since the last line break at the end of what is shown.
+    int lineLength_ = 0;
+    QAction* showWhole_;
 };
 
 }  // namespace vorlane

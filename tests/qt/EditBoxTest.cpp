@@ -6,7 +6,13 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "files/QtText.h"
 #include "files/TextBox.h"
@@ -38,6 +44,50 @@ QString shownWhole(Encoding encoding, const QByteArray& bytes) {
     QTextDocument document;
     document.setPlainText(shown);
     return document.toPlainText();
+}
+
+std::string repeatedText(const std::string& unit, std::size_t size) {
+    const QByteArray bytes = repeated(QByteArray::fromStdString(unit), static_cast<int>(size));
+    return bytes.toStdString();
+}
+
+// Everything the box holds, as a copy of all of it gives it.
+QString copiedWhole(TextBox& box) {
+    box.selectAll();
+    box.copy();
+    return QApplication::clipboard()->text();
+}
+
+// The longest line the view lays out (a block is laid out whole).
+int longestShownLine(const TextBox& box) {
+    int longest = 0;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        longest = std::max(longest, block.length() - 1);
+    }
+    return longest;
+}
+
+QAction* menuItem(TextBox& box, const QString& text) {
+    const std::unique_ptr<QMenu> menu(box.createContextMenu());
+    for (QAction* item : menu->actions()) {
+        if (item->text() == text) {
+            return item;  // owned by the box, not the menu
+        }
+    }
+    return nullptr;
+}
+
+// Characters of the encoding (some of four bytes), and bytes that are no character, in
+// random order: a line of `size` bytes.
+std::string randomLine(std::mt19937& random, const std::vector<std::string>& units,
+                       std::size_t size) {
+    std::uniform_int_distribution<std::size_t> pick(0, units.size() - 1);
+    std::string line;
+    line.reserve(size + 4);
+    while (line.size() < size) {
+        line += units[pick(random)];
+    }
+    return line;
 }
 }  // namespace
 
@@ -121,9 +171,6 @@ class EditBoxTest : public QObject {
         // and so many lines that a piece is cut by its count of lines.
         QTest::newRow("gbk, broken pairs, short lines")
             << int(Encoding::Gbk) << repeated("x\x81\r\n\x80\r\xFF\n\xD6\r\r\n", k2MB);
-        // A line longer than a piece goes on screen whole, still between events.
-        QTest::newRow("lines longer than a piece")
-            << int(Encoding::Gbk) << repeated(repeated("\xD6\xD0a", 400 << 10) + "\r\n", k2MB);
     }
     void aLongTextGoesOnScreenInPieces() {
         QFETCH(int, encoding);
@@ -187,6 +234,153 @@ class EditBoxTest : public QObject {
         QVERIFY(!box.loading());
         QVERIFY(box.isReadOnly());
         QCOMPARE(box.toPlainText(), shownWhole(Encoding::Gbk, big));
+    }
+    // Lines of megabytes go on screen cut into display lines, so that the view never lays
+    // out a long line; the cuts are no part of the text: it reads back, and copies, exactly
+    // as given, and shows the same characters as the whole text.
+    void longLinesAreShownCutAndReadBackExactly_data() {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("gbk, 10 MB on one line")
+            << int(Encoding::Gbk)
+            << QByteArray::fromStdString(repeatedText(
+                   "\xB5\xDA\xD2\xBB\xD5\xC2\xA3\xAC\xCB\xFB\xCB\xB5 2024 \xA1\xB0ok\xA1\xB1",
+                   10 << 20));
+        std::mt19937 random(25);
+        // Lines of every length: long ones, one of exactly a display line and one longer,
+        // CR CR LF and a lone CR between them, a lead byte before a line break.
+        const std::vector<std::string> gb18030Units = {
+            "\x81\x30\x81\x30", "\x95\x32\x82\x36", "\xD6\xD0", "a", "\x81", "\xFF", "\x80",
+            "\x81\x30",         "\xA3\xAC"};
+        QTest::newRow("gb18030, four-byte characters, stray bytes, lines of all lengths")
+            << int(Encoding::Gb18030)
+            << QByteArray::fromStdString(randomLine(random, gb18030Units, 1500 << 10) + "\r\r\n" +
+                                         std::string(4096, 'a') + "\r\n" + std::string(4097, 'b') +
+                                         "\r" + randomLine(random, gb18030Units, 600 << 10) +
+                                         "\x81\r\n" + randomLine(random, gb18030Units, 9000));
+        // An odd start puts the pairs of UTF-16 units across the cuts.
+        const std::vector<std::string> utf8Units = {
+            "\xF0\xA0\x80\x80", "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xC3\xA9", "x", "\xC3",
+            "\xEF\xBF\xBD"};
+        QTest::newRow("utf-8, mark, surrogate pairs across the cuts")
+            << int(Encoding::Utf8)
+            << QByteArray::fromStdString("\xEF\xBB\xBFx" +
+                                         repeatedText("\xF0\xA0\x80\x80", 1 << 20) + "\n" +
+                                         randomLine(random, utf8Units, 1 << 20));
+    }
+    void longLinesAreShownCutAndReadBackExactly() {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, bytes);
+        const std::string given = bytes.toStdString();
+        TextBox box;
+        box.setEncoding(static_cast<Encoding>(encoding));
+        box.resize(240, 160);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QSignalSpy loaded(&box, &TextBox::loaded);
+        box.setEncodedText(given);
+        QCOMPARE(box.encodedText().bytes(), given);
+        int turns = 0;
+        while (box.loading()) {
+            QCoreApplication::processEvents();
+            ++turns;
+        }
+        QVERIFY(turns > 1);
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(box.showsLongLinesCut());
+        QVERIFY(box.isReadOnly());
+        // (4096 units; one more where a pair of UTF-16 units would stand across a cut)
+        QVERIFY2(longestShownLine(box) <= 4097, qPrintable(QString::number(longestShownLine(box))));
+        QVERIFY(copiedWhole(box) == shownWhole(static_cast<Encoding>(encoding), bytes));
+        QCOMPARE(box.encodedText().bytes(), given);
+
+        // Shown whole for editing: the same characters, still the same bytes.
+        menuItem(box, QStringLiteral("编辑长行"))->trigger();
+        QVERIFY(!box.showsLongLinesCut());
+        QVERIFY(!box.isReadOnly());
+        QVERIFY(box.toPlainText() == shownWhole(static_cast<Encoding>(encoding), bytes));
+        QCOMPARE(box.encodedText().bytes(), given);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    // While shown cut, the box moves, scrolls, selects and copies across the cuts and takes
+    // no edit, typed, deleted or pasted. 编辑长行 shows the lines whole, and then edits land
+    // where they are made and characters the encoding cannot hold are still refused. An
+    // owner's read-only holds throughout; a new short text is editable again.
+    void aTextShownCutIsEditedOnceShownWhole() {
+        // 中文ab: four characters, six bytes.
+        const std::string line = repeatedText(
+            "\xD6\xD0\xCE\xC4"
+            "ab",
+            300 << 10);
+        const std::string given = "first\r\n" + line + "\r\nlast";
+        TextBox box;
+        box.resize(240, 160);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        box.setEncodedText(given);
+        box.finishLoading();
+        QVERIFY(box.showsLongLinesCut());
+
+        box.moveCursor(QTextCursor::End);
+        box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum() / 2);
+        QTest::keyClick(box.viewport(), Qt::Key_PageUp);
+        QTest::keyClick(box.viewport(), Qt::Key_Home);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.encodedText().bytes(), given);
+        // "first\n" takes positions 0-5; the first cut comes after 4096 characters of the
+        // long line, at 6 + 4096. Characters 4094 to 4097 of the line are "ab中文".
+        QTextCursor across = box.textCursor();
+        across.setPosition(6 + 4094);
+        across.setPosition(6 + 4099, QTextCursor::KeepAnchor);
+        box.setTextCursor(across);
+        box.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab中文"));
+
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClicks(box.viewport(), QStringLiteral("xyz"));
+        typeText(box.viewport(), QStringLiteral("中"));
+        for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return}) {
+            QTest::keyClick(box.viewport(), key);
+        }
+        QTest::keyClick(box.viewport(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box.viewport(), Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!box.document()->isModified());
+        QCOMPARE(box.encodedText().bytes(), given);
+
+        menuItem(box, QStringLiteral("编辑长行"))->trigger();
+        QVERIFY(menuItem(box, QStringLiteral("编辑长行")) == nullptr);
+        QTextCursor at = box.textCursor();
+        at.setPosition(6 + 4097);  // after 中 of the line's character 4096
+        box.setTextCursor(at);
+        typeText(box.viewport(), QStringLiteral("x"));
+        typeText(box.viewport(), QStringLiteral("😀"));
+        QTest::keyClick(box.viewport(), Qt::Key_Backspace);  // the x again
+        QTest::keyClick(box.viewport(), Qt::Key_Backspace);  // 中
+        box.moveCursor(QTextCursor::End);
+        typeText(box.viewport(), QStringLiteral("！"));
+        const std::size_t zhong = 4096 / 4 * 6;  // byte offset of character 4096 (中)
+        QCOMPARE(box.encodedText().bytes(),
+                 "first\r\n" + line.substr(0, zhong) + line.substr(zhong + 2) + "\r\nlast\xA3\xA1");
+        QTest::keyClick(box.viewport(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box.encodedText().bytes(),
+                 "first\r\n" + line.substr(0, zhong) + line.substr(zhong + 2) + "\r\nlast");
+
+        // A new text, short: editable at once. Read-only by the owner: always.
+        box.setEncodedText(given);
+        box.finishLoading();
+        box.setEncodedText("ab");
+        QVERIFY(!box.isReadOnly());
+        box.setReadOnly(true);
+        box.setEncodedText(given);
+        box.finishLoading();
+        QVERIFY(box.isReadOnly());
+        menuItem(box, QStringLiteral("编辑长行"))->trigger();
+        QVERIFY(box.isReadOnly());
+        QCOMPARE(box.encodedText().bytes(), given);
+        box.clearText();
+        QVERIFY(box.isReadOnly());
     }
 };
 
