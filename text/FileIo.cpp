@@ -1,12 +1,15 @@
 #include "FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_set>
 
 namespace vorlane {
 
@@ -144,9 +148,44 @@ bool unnamedTemporaries() {
     return procFd && unnamedTemporariesAllowed.load(std::memory_order_relaxed);
 }
 
-// A name for a temporary in `folder` that nothing else is likely to pick: the target's
-// name hidden behind a dot, and six letters mixed from the process, the clock and a
-// counter (a clash only costs another try).
+// The host as it stands in a temporary's name: letters, digits and '-' of its first
+// label, at most 32 of them.
+const std::string& hostTag() {
+    static const std::string tag = [] {
+        char name[256] = {};
+        std::string kept;
+        if (::gethostname(name, sizeof name - 1) == 0) {
+            for (const char c : std::string_view(name)) {
+                if (c == '.' || kept.size() == 32) {
+                    break;
+                }
+                if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-') {
+                    kept.push_back(c);
+                }
+            }
+        }
+        return kept.empty() ? std::string("host") : kept;
+    }();
+    return tag;
+}
+
+// The start of a temporary's name for `target` in `folder`, up to its six random letters:
+// the target's name hidden behind a dot, then the host and the process that made it
+// (".NAME.vorlane-HOST-PID-"), so that a later write can tell a temporary whose maker is
+// gone. A long name is cut to leave room within a file name's 255 bytes.
+std::string temporaryStem(const std::string& folder, const std::string& target) {
+    const std::string tail = ".vorlane-" + hostTag() + "-" + std::to_string(::getpid()) + "-";
+    std::string name = std::filesystem::path(target).filename().string();
+    const std::size_t room = 255 - 1 - tail.size() - 6;
+    if (name.size() > room) {
+        name.resize(room);
+    }
+    return folder + "/." + name + tail;
+}
+
+// A name for a temporary in `folder` that nothing else is likely to pick: the stem and
+// six letters mixed from the process, the clock and a counter (a clash only costs
+// another try).
 std::string temporaryName(const std::string& folder, const std::string& target) {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -158,13 +197,74 @@ std::string temporaryName(const std::string& folder, const std::string& target) 
     mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;  // splitmix64's finish
     mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
     mixed ^= mixed >> 31;
-    std::string name =
-        folder + "/." + std::filesystem::path(target).filename().string() + ".vorlane-";
+    std::string name = temporaryStem(folder, target);
     for (int i = 0; i < 6; ++i) {
         name += letters[mixed % (sizeof letters - 1)];
         mixed /= sizeof letters - 1;
     }
     return name;
+}
+
+// The process that made a temporary of this host, from its name; 0 when the name is not
+// one of ours (or another host's).
+pid_t temporaryMaker(std::string_view name) {
+    const std::size_t at = name.rfind(".vorlane-");
+    if (name.empty() || name[0] != '.' || at == std::string_view::npos) {
+        return 0;
+    }
+    std::string_view rest = name.substr(at + 9);  // HOST-PID-XXXXXX
+    if (rest.size() < 10 || rest[rest.size() - 7] != '-') {
+        return 0;
+    }
+    for (const char c : rest.substr(rest.size() - 6)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            return 0;
+        }
+    }
+    rest.remove_suffix(7);
+    const std::size_t dash = rest.rfind('-');
+    if (dash == std::string_view::npos || rest.substr(0, dash) != hostTag()) {
+        return 0;
+    }
+    const std::string_view digits = rest.substr(dash + 1);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(std::string(digits)));
+}
+
+// A process killed between naming a finished temporary and renaming it over its target
+// leaves the name behind. The first write of a process into a folder removes such
+// temporaries of this host whose maker is gone: regular files of this user only, never
+// one of a live process (a pid taken again by another process keeps its temporary).
+void removeStaleTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> looked;
+    {
+        std::lock_guard lock(mutex);
+        if (!looked.insert(folder).second) {
+            return;
+        }
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t maker = temporaryMaker(entry->d_name);
+        if (maker <= 0 || maker == self || ::kill(maker, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            observe("remove-stale", folder + "/" + entry->d_name);
+        }
+    }
+    ::closedir(dir);
 }
 
 // Makes the folder's new entry durable. A file system that cannot sync a folder says
@@ -357,6 +457,7 @@ AtomicFileWriter::AtomicFileWriter(std::string_view path) : target_(path) {
     if (folder_.empty()) {
         folder_ = ".";
     }
+    removeStaleTemporaries(folder_);
     struct stat existing {};
     const mode_t mode = (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
                             ? (existing.st_mode & 07777)
@@ -371,8 +472,7 @@ AtomicFileWriter::AtomicFileWriter(std::string_view path) : target_(path) {
         }
     }
     if (!unnamed_) {
-        temporary_ =
-            folder_ + "/." + std::filesystem::path(target_).filename().string() + ".vorlane-XXXXXX";
+        temporary_ = temporaryStem(folder_, target_) + "XXXXXX";
         fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
         if (fd_ < 0) {
             error_ = errno;

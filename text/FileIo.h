@@ -97,7 +97,9 @@ ReadResult readDescriptor(int fd);
 // it was or holds the whole new content. A process killed on the way leaves no temporary
 // name behind, but for the moment between linking the finished file under a temporary
 // name and renaming that over an existing target; where O_TMPFILE is refused, the
-// temporary is named (".NAME.vorlane-XXXXXX") from the start. An existing target's
+// temporary is named (".NAME.vorlane-HOST-PID-XXXXXX") from the start. The first write
+// of a process into a folder removes the temporaries there that a process of this host,
+// now gone, left behind. An existing target's
 // permission bits are kept. Success is reported once the folder is synced too, where a
 // folder can be synced.
 //
@@ -181,7 +183,8 @@ namespace detail {
 
 // A test's view of the file operations: called after each step that makes a whole-file
 // write durable, with "fsync-file" (the target's path), "link" and "rename" (the name
-// made), and "fsync-dir" (the folder); and with "read" once a file is open for reading,
+// made), and "fsync-dir" (the folder); with "remove-stale" (its path) for each temporary
+// left by a process that is gone and removed now; and with "read" once a file is open for reading,
 // before its first byte is read (a test may hold the reader there, as a hung network
 // mount would). Nothing is called, and nothing costs, while unset.
 using FileOpObserver = void (*)(const char* op, const std::string& path);

@@ -2,8 +2,8 @@
 # Crash safety of the command line's batch replace, merge and conversion in place: kills vorlane-cli with
 # SIGKILL at random moments over a few hundred files, then checks that every output is
 # absent, the previous version, or complete and correct - never partial - and that no
-# input changed. Temporary files (.NAME.vorlane-XXXXXX) that a kill leaves are counted,
-# not failed: nothing else can remove them once the process is gone.
+# input changed. Temporary files (.NAME.vorlane-HOST-PID-XXXXXX) that a kill leaves are
+# counted; the next write into the folder must remove them all.
 # Usage: tools/crash-test.sh [VORLANE_CLI] [KILLS]   (default: build/vorlane-cli, 25)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +33,20 @@ start=$(date +%s%N)
 full_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
 echo "crash-test: $files files, an uninterrupted replace and merge take $full_ms ms"
 
-failures=0 leftovers=0 complete=0 previous=0 absent=0
+failures=0 leftovers=0 complete=0 previous=0 absent=0 stale=0
+# The next write into a folder (a merge of one file, $2) removes the temporaries that
+# killed runs left there.
+after_next_write() {
+    (cd "$1" && "$cli" merge -o next.out "$2" >/dev/null 2>&1) || true
+    local left
+    left=$(find "$1" -name '.*.vorlane-*' | wc -l)
+    if ((left > 0)); then
+        echo "crash-test: $left temporary files still there after the next write" >&2
+        failures=$((failures + 1))
+        stale=$((stale + left))
+    fi
+    rm -f "$1/next.out"
+}
 for ((round = 1; round <= kills; round++)); do
     run=$work/run
     rm -rf "$run" && cp -r "$work/pristine" "$run"
@@ -91,6 +104,7 @@ for ((round = 1; round <= kills; round++)); do
     fi
     left=$(find "$run" -name '.*.vorlane-*' | wc -l)
     leftovers=$((leftovers + left))
+    after_next_write "$run" f0.txt
 done
 echo "crash-test: $kills kills of replace and merge: outputs complete $complete," \
     "previous version $previous, absent $absent; temporary files left by the kills $leftovers"
@@ -138,9 +152,10 @@ for ((round = 1; round <= kills; round++)); do
         failures=$((failures + 1))
     fi
     leftovers=$((leftovers + $(find "$run" -name '.*.vorlane-*' | wc -l)))
+    after_next_write "$run" g0.txt
 done
 echo "crash-test: $kills kills of convert --in-place: converted $converted, original $original;" \
-    "temporary files left in all $leftovers"
+    "temporary files left in all $leftovers, still there after the next write $stale"
 if ((failures > 0)); then
     echo "crash-test: $failures FAILED checks" >&2
     exit 1

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -244,5 +245,60 @@ TEST(FileIoFaultTest, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAndNoTemporary) {
             EXPECT_TRUE(slurp(target) == expected) << name;
         }
         EXPECT_EQ(entries(folder.path()) - (targetLeft ? 1 : 0), row.temporaries) << name;
+        // The next write into the folder removes what the killed process left.
+        ASSERT_TRUE(writeFileBytes(folder.file("next.txt"), "next").ok) << name;
+        EXPECT_EQ(entries(folder.path()), (targetLeft ? 1u : 0u) + 1u) << name;
+    }
+}
+
+// Temporaries left behind are removed by the next write into their folder only when a
+// process of this host that is gone made them: a named temporary of a killed writer goes;
+// a live process's, another host's, an older name without its maker, and a name that
+// only looks like one stay.
+TEST(FileIoFaultTest, StaleTemporariesOfGoneProcessesAreRemovedByTheNextWrite) {
+    Folder folder;
+    const faults::ChildOutcome child = faults::runInChild([&] {
+        detail::allowUnnamedTemporaries(false);
+        AtomicFileWriter writer(folder.file("out.txt"));
+        writer.append("half");
+        ::kill(::getpid(), SIGKILL);
+        return std::string("not killed");
+    });
+    ASSERT_TRUE(child.finished);
+    ASSERT_EQ(entries(folder.path()), 1u) << "the killed writer's named temporary";
+    const std::string dead = fs::directory_iterator(folder.path())->path().filename().string();
+    EXPECT_NE(dead.find(".out.txt.vorlane-"), std::string::npos) << dead;
+
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string tag;
+    for (const char c : std::string(host)) {
+        if (c == '.') {
+            break;
+        }
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-') {
+            tag.push_back(c);
+        }
+    }
+    tag = tag.substr(0, 32);
+    // The killed writer's pid, from its temporary's name: a process that is gone.
+    const std::string stem = dead.substr(0, dead.size() - 7);
+    const std::string gone = stem.substr(stem.rfind('-') + 1);
+    const std::string live =
+        ".a.txt.vorlane-" + tag + "-" + std::to_string(::getppid()) + "-Abc123";
+    const std::string kept[] = {
+        live,
+        ".b.txt.vorlane-" + tag + "x-" + gone + "-Abc123",  // another host
+        ".c.txt.vorlane-Abc123",                            // no maker in it
+        ".d.txt.vorlane-" + tag + "-" + gone + "-Ab",       // not ours
+        "e.txt.vorlane-" + tag + "-" + gone + "-Abc123",    // not hidden
+    };
+    for (const std::string& name : kept) {
+        spit(folder.file(name), "kept");
+    }
+    ASSERT_TRUE(writeFileBytes(folder.file("next.txt"), "next").ok);
+    EXPECT_FALSE(fs::exists(folder.file(dead)));
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(folder.file(name))) << name;
     }
 }
