@@ -97,7 +97,10 @@ Text TextBox::encodedText() const {
     if (!document()->isModified()) {
         return Text(exactBytes_);
     }
-    QString shown = withoutCuts(toPlainText(), 0);
+    // The raw text: the plain-text form would turn a no-break space into a space and a
+    // line separator (U+2028) into a line break.
+    QString shown = withoutCuts(document()->toRawText(), 0);
+    shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     shown.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return Text(std::move(qStringToText(encoding_, shown).bytes));
 }

@@ -125,6 +125,18 @@ class EditBoxTest : public QObject {
         QTest::keyClick(box.viewport(), Qt::Key_Return);
         box.insertPlainText(QStringLiteral("中文"));
         QCOMPARE(box.encodedText().bytes(), std::string("ab\r\n\xD6\xD0\xCE\xC4"));
+
+        // An edit keeps the characters around it as they were: a no-break space, a line
+        // separator, a tab.
+        const std::string utf8 =
+            "a\xC2\xA0"
+            "b\xE2\x80\xA8"
+            "c\td\r\ne";
+        box.setEncoding(Encoding::Utf8);
+        box.setEncodedText(utf8);
+        box.moveCursor(QTextCursor::End);
+        typeText(box.viewport(), QStringLiteral("f"));
+        QCOMPARE(box.encodedText().bytes(), utf8 + "f");
     }
 
     void charactersOutsideGbkAreRefused() {
