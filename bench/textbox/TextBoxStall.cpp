@@ -6,8 +6,9 @@
 //  - a 10 MB single-line text of kept non-Chinese characters, as the split page shows it
 //    (emptied first, then given the result, in the split page's smaller box),
 //  - a 10 MB text of ordinary short lines (for comparison),
-// and then the longest gap while the box scrolls to the end, to the middle and back.
-// Prints the numbers; the goal is under 200 ms everywhere.
+// and then the longest gap while the box scrolls to the end, to the middle and back, and
+// when the user asks to edit the long line (it is then laid out whole).
+// Prints the numbers; the goal is under 200 ms for all but 编辑长行.
 // Usage: QT_QPA_PLATFORM=offscreen build/bench_textbox_stall [megabytes]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -127,5 +128,15 @@ int main(int argc, char** argv) {
         [&] { return !split.loading(); });
     report("split result: 10 MB single line of non-Chinese characters", gap, clock);
     scrollAround(split, "  scroll to the end, the middle, the start");
+
+    // 编辑长行 lays the long line out whole, when the user asks for it; a new text then
+    // replaces the whole line.
+    clock.start();
+    report("  编辑长行: the 10 MB line shown whole for editing",
+           longestGap([&] { split.showLinesWhole(); }, [] { return true; }), clock);
+    clock.start();
+    report("  then a 10 MB single line over it",
+           longestGap([&] { split.setEncodedText(latin); }, [&] { return !split.loading(); }),
+           clock);
     return 0;
 }
