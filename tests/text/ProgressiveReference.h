@@ -93,6 +93,71 @@ inline LiteralResult literalProgressiveReplace(std::string_view text, std::strin
     return result;
 }
 
+// The same rule, quick where a pass can change nothing: while the buffer is known to
+// hold no occurrence on boundaries, a character appended can only make one near the end
+// (where it joins the buffer, or where the walk of the last few bytes changes), so only
+// the end is searched; any find there, or any pass that replaced, runs the literal pass
+// over the whole buffer. Fuzzing checks it against the literal rule on
+// short texts and uses it on longer ones.
+inline LiteralResult quickProgressiveReplace(std::string_view text, std::string_view find,
+                                             std::string_view replacement, std::size_t bound,
+                                             Encoding encoding = Encoding::Gbk) {
+    if (find.empty()) {
+        return literalProgressiveReplace(text, find, replacement, bound, encoding);
+    }
+    LiteralResult result;
+    std::string buffer;
+    std::vector<bool> boundary{true};  // the buffer's walk, kept while `clean`
+    bool clean = true;                 // no occurrence on boundaries in the buffer
+    auto alignedFrom = [&](std::size_t from) {
+        for (std::size_t hit = buffer.find(find, from); hit != std::string::npos;
+             hit = buffer.find(find, hit + 1)) {
+            if (boundary[hit] && boundary[hit + find.size()]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t take = characterLength(encoding, text, i);
+        const std::size_t before = buffer.size();
+        buffer.append(text.substr(i, take));
+        i += take;
+        bool pass = !clean;
+        if (clean) {
+            // A character's length is settled by at most four bytes: the walk before the
+            // last boundary at least four bytes back stays; from there it is walked again
+            // (a lead byte at the old end may take the new bytes as its trail).
+            std::size_t from = before >= 4 ? before - 4 : 0;
+            while (from > 0 && !boundary[from]) {
+                --from;
+            }
+            boundary.resize(from);
+            boundary.resize(buffer.size() + 1, false);
+            for (std::size_t at = from; at < buffer.size();) {
+                boundary[at] = true;
+                at += characterLength(encoding, buffer, at);
+            }
+            boundary[buffer.size()] = true;
+            pass = alignedFrom(from >= find.size() ? from - find.size() + 1 : 0);
+        }
+        if (pass) {
+            const std::uint64_t counted = result.replacements;
+            buffer = replaceAllPass(buffer, find, replacement, encoding, &result.replacements);
+            boundary = boundariesOf(buffer, encoding);
+            clean = result.replacements == counted || !alignedFrom(0);
+        }
+        if (replacement.size() > find.size() && buffer.size() > bound) {
+            return {{}, true};
+        }
+    }
+    if (buffer.size() > bound) {
+        return {{}, true};
+    }
+    result.text = std::move(buffer);
+    return result;
+}
+
 struct OnePassResult {
     std::string text;
     std::uint64_t replacements = 0;
