@@ -203,14 +203,9 @@ bool hasHalfCharacters(Encoding encoding, std::string_view text) {
     if (encoding != Encoding::Gb18030) {
         return false;
     }
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = characterLength(encoding, text, at);
-        if (length == 2 && isGb18030FourByteStart(text.substr(at))) {
-            return true;
-        }
-        at += length;
-    }
-    return false;
+    DoubleByteWalk walk(text, true);
+    walk.walkToEnd();
+    return walk.sawHalfCharacter();
 }
 
 bool keepsBoundaries(Encoding encoding, std::string_view find, std::string_view replacement,
@@ -311,10 +306,10 @@ void EncodingSniffer::feed(std::string_view piece, bool last) {
             return;  // utf-8 (or ASCII) whatever four-byte characters the walk would see
         }
     }
-    for (std::size_t at = 0; !fourByte_ && at < piece.size();) {
-        const std::size_t length = characterLength(Encoding::Gb18030, piece, at);
-        fourByte_ = length == 4;
-        at += length;
+    if (!fourByte_) {
+        DoubleByteWalk walk(piece, true);
+        walk.walkToEnd(true);
+        fourByte_ = walk.sawFourByte();
     }
 }
 

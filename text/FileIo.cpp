@@ -20,6 +20,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "ByteSearch.h"
+
 namespace vorlane {
 
 namespace {
@@ -57,6 +59,10 @@ bool readAll(int fd, std::string& out, std::string& head, int& error) {
     }
     std::size_t size = 0;
     std::size_t scanned = 0;
+    if (expected > 0) {
+        out.reserve(expected + 1);
+        adviseHugePages(out.data(), out.capacity());
+    }
     for (;;) {
         if (size == out.size()) {
             const std::size_t grow = size < expected     ? expected - size + 1

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ByteSearch.h"
 #include "LongestMatch.h"
 #include "Pattern.h"
 
@@ -190,9 +192,62 @@ ReplacePlan::RunResult ReplacePlan::runOnePass(std::size_t stepIndex, std::strin
     const std::size_t cap = boundFor(n);
     std::string out;
     out.reserve(n + n / 16);
+    adviseHugePages(out.data(), out.capacity());
     std::size_t copied = 0;
     std::size_t nextCheckpoint = kCheckpointBytes;
-    for (std::size_t at = 0; at < n;) {
+    // A step of one find: its occurrences are found by their bytes, many positions at a
+    // time, and only they are checked against the character walk, itself taken a run of
+    // bytes at a time. In UTF-8 a find that begins with a lead byte or ASCII begins on a
+    // boundary wherever it occurs: no walk is needed at all.
+    std::size_t onlyPair = SIZE_MAX;
+    for (std::size_t k = step.first; k < step.last; ++k) {
+        if (!pairs_[k].find.empty()) {
+            onlyPair = onlyPair == SIZE_MAX ? k : SIZE_MAX - 1;
+        }
+    }
+    const bool oneFind = onlyPair < step.last &&
+                         (encoding_ != Encoding::Utf8 ||
+                          (static_cast<unsigned char>(pairs_[onlyPair].find[0]) & 0xC0) != 0x80);
+    if (oneFind) {
+        const PairBytes& bytes = pairs_[onlyPair];
+        const std::size_t m = bytes.find.size();
+        std::optional<DoubleByteWalk> walk;
+        if (encoding_ != Encoding::Utf8) {
+            walk.emplace(text, encoding_ == Encoding::Gb18030);
+        }
+        std::size_t& count = result.counts[onlyPair - step.first];
+        for (std::size_t at = 0; at + m <= n;) {
+            if (at >= nextCheckpoint) {
+                nextCheckpoint = at + kCheckpointBytes;
+                if (checkpoint && !checkpoint()) {
+                    result.status = ReplaceStatus::Stopped;
+                    return result;
+                }
+            }
+            const char* found = findBytes(text.data() + at, n - at, bytes.find);
+            if (found == nullptr) {
+                break;
+            }
+            const auto hit = static_cast<std::size_t>(found - text.data());
+            if (walk && walk->boundaryAtOrAfter(hit) != hit) {
+                at = hit + 1;
+                continue;
+            }
+            out.append(text.data() + copied, hit - copied);
+            out += bytes.replacement;
+            ++count;
+            at = copied = hit + m;
+            if (walk) {
+                walk->restartAt(at);  // the step's finds end on a boundary
+            }
+            if (out.size() + (n - copied) > cap) {
+                result.status = ReplaceStatus::TooLarge;
+                result.failedPair = SIZE_MAX;  // undecided: apply the pairs in turn
+                return result;
+            }
+        }
+    }
+    for (std::size_t at = oneFind ? n : 0; at < n;) {
         if (at >= nextCheckpoint) {
             nextCheckpoint = at + kCheckpointBytes;
             if (checkpoint && !checkpoint()) {
@@ -258,16 +313,23 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
         result.text = std::move(run.text);
         return result;
     }
-    Text text(input);
+    // The text as the steps have made it: the input itself until one changes it (no copy
+    // of a text the first step reads anyway).
+    Text text;
+    std::string_view current = input;
+    auto take = [&](Text made) {
+        text = std::move(made);
+        current = text.view();
+    };
     // Whether the text holds half characters is found once; a pair that keeps the
     // boundaries and brings none keeps it so.
-    bool noHalves = !hasHalfCharacters(encoding_, text);
+    bool noHalves = !hasHalfCharacters(encoding_, current);
     auto inTurn = [&](std::size_t k) {
         const PairBytes& pair = pairs_[k];
         if (beforePair) {
             beforePair(k);
         }
-        ReplaceResult replaced = progressiveReplace(text, pair.find, pair.replacement,
+        ReplaceResult replaced = progressiveReplace(current, pair.find, pair.replacement,
                                                     {.encoding = encoding_,
                                                      .checkpoint = checkpoint,
                                                      .bound = bound,
@@ -277,7 +339,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             result.failedPair = k;
             return false;
         }
-        text = std::move(replaced.text);
+        take(std::move(replaced.text));
         result.replacements += replaced.replacements;
         noHalves = noHalves && keepsBoundaries(encoding_, pair.find, pair.replacement, true) &&
                    !hasHalfCharacters(encoding_, pair.replacement);
@@ -294,7 +356,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
                 beforePair(step.first);
             }
             Pattern::Result run =
-                pairs_[step.first].pattern->apply(encoding_, text, checkpoint, bound);
+                pairs_[step.first].pattern->apply(encoding_, current, checkpoint, bound);
             if (run.status != ReplaceStatus::Done) {
                 result.status = run.status;
                 result.failedPair = step.first;
@@ -302,18 +364,18 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
                 result.notHeld = run.notHeld;
                 return result;
             }
-            text = std::move(run.text);
+            take(std::move(run.text));
             result.replacements += run.replacements;
-            noHalves = !hasHalfCharacters(encoding_, text);
+            noHalves = !hasHalfCharacters(encoding_, current);
             continue;
         }
         if (step.kind == StepKind::Run && noHalves) {
             if (beforePair) {
                 beforePair(step.first);
             }
-            RunResult run = runOnePass(s, text, checkpoint, bound);
+            RunResult run = runOnePass(s, current, checkpoint, bound);
             if (run.status == ReplaceStatus::Done) {
-                text = std::move(run.text);
+                take(std::move(run.text));
                 for (const std::size_t count : run.counts) {
                     result.replacements += count;
                 }
@@ -331,7 +393,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
                 // Changes nothing; but a text already past a bound given from outside is
                 // past it at this pair too, as the progressive replace says (its own bound
                 // is never below the text's size).
-                if (bound != 0 && text.size() > bound) {
+                if (bound != 0 && current.size() > bound) {
                     result.status = ReplaceStatus::TooLarge;
                     result.failedPair = k;
                     return result;
@@ -343,7 +405,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             }
         }
     }
-    result.text = std::move(text);
+    result.text = current.data() == input.data() ? Text(input) : std::move(text);
     return result;
 }
 

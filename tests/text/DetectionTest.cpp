@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "text/ByteSearch.h"
 #include "text/Encoding.h"
 #include "text/TextCodec.h"
 
@@ -54,6 +57,57 @@ TEST(DetectionTest, ShortTextsValidInBothAreReadByWhatTheySay) {
         longText += vorlane::convertText("山水", Encoding::Utf8, Encoding::Gbk).bytes;
     }
     EXPECT_EQ(vorlane::detectEncoding(longText).encoding, Encoding::Utf8);
+}
+
+}  // namespace
+
+namespace {
+
+// The run-at-a-time walk gives the boundaries of the character-at-a-time one, and sees
+// four-byte and half characters exactly where it does: random bytes heavy in leads,
+// digits and bytes below 0x40, with runs longer than 16 bytes.
+TEST(DoubleByteWalkTest, AgreesWithTheCharacterWalk) {
+    std::mt19937 random(20261213);
+    const unsigned char kinds[] = {0x81, 0x95, 0xD6, 0xFE, 0x80, 0xFF, 0x30, 0x35,
+                                   0x39, 0x61, 0x0A, 0x40, 0x7E, 0xA1, 0x20};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 80);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 4 == 0) {
+                text.append(random() % 40, static_cast<char>(0xB0 + random() % 0x40));
+            }
+            text.push_back(static_cast<char>(kinds[random() % sizeof kinds]));
+        }
+        for (const Encoding encoding : {Encoding::Gbk, Encoding::Gb18030}) {
+            std::vector<bool> boundary(text.size() + 1, false);
+            bool fourByte = false;
+            bool half = false;
+            for (std::size_t at = 0; at < text.size();) {
+                boundary[at] = true;
+                const std::size_t step = vorlane::characterLength(encoding, text, at);
+                fourByte = fourByte || step == 4;
+                half = half || (step == 2 && static_cast<unsigned char>(text[at]) >= 0x81 &&
+                                static_cast<unsigned char>(text[at]) <= 0xFE &&
+                                text[at + 1] >= 0x30 && text[at + 1] <= 0x39);
+                at += step;
+            }
+            boundary[text.size()] = true;
+            vorlane::DoubleByteWalk walk(text, encoding == Encoding::Gb18030);
+            for (std::size_t target = 0; target <= text.size(); target += 1 + random() % 3) {
+                std::size_t expected = target;
+                while (!boundary[expected]) {
+                    ++expected;
+                }
+                ASSERT_EQ(walk.boundaryAtOrAfter(target), expected)
+                    << round << " " << static_cast<int>(encoding) << " at " << target;
+            }
+            vorlane::DoubleByteWalk whole(text, encoding == Encoding::Gb18030);
+            whole.walkToEnd();
+            EXPECT_EQ(whole.sawFourByte(), fourByte && encoding == Encoding::Gb18030) << round;
+            EXPECT_EQ(whole.sawHalfCharacter(), half && encoding == Encoding::Gb18030) << round;
+        }
+    }
 }
 
 }  // namespace
