@@ -435,7 +435,7 @@ std::string writeChapters(std::string_view text, const ChapterPlan& plan,
         writer.append(body.substr(chapter.offset, chapter.size));
         const WriteResult written = writer.commit();
         if (!written.ok) {
-            return "无法写入 " + path + "：" + describeFileError(written.error);
+            return path + "：" + cannotWrite(written.error);
         }
     }
     return {};

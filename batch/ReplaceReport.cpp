@@ -98,12 +98,14 @@ std::vector<FileProblem> fileProblems(const std::string& input, const FileReplac
     using Outcome = FileReplaceResult::Outcome;
     std::vector<FileProblem> problems;
     if (result.outcome == Outcome::Unreadable) {
-        problems.push_back({input, describeFileError(result.readError) + "，没有写出结果"});
+        problems.push_back({input, cannotRead(result.readError) + "，没有写出结果"});
     }
     switch (result.outcome) {
         case Outcome::TooLarge:
-            problems.push_back({input, "第 " + std::to_string(result.failedPair + 1) +
-                                           " 对替换使结果超过大小上限，没有写出结果"});
+            problems.push_back(
+                {input, "第 " + std::to_string(result.failedPair + 1) + " 对替换使结果超过 " +
+                            std::to_string(progressiveGrowthBound(result.inputBytes) >> 20) +
+                            " MB，已放弃，没有写出结果"});
             break;
         case Outcome::Refused:
         case Outcome::NotHeld:
@@ -113,7 +115,7 @@ std::vector<FileProblem> fileProblems(const std::string& input, const FileReplac
             problems.push_back({input, result.problem});
             break;
         case Outcome::WriteFailed:
-            problems.push_back({result.outputPath, describeFileError(result.writeError)});
+            problems.push_back({result.outputPath, cannotWrite(result.writeError)});
             break;
         case Outcome::Stopped:
             problems.push_back({input, "已停止，没有写出结果"});
@@ -143,8 +145,7 @@ std::string reportMessage(const std::string& input, const FileReplaceResult& res
     for (const FileProblem& problem : fileProblems(input, result)) {
         message += message.empty() ? "" : "；";
         // A problem about another path than the input's is its output, not written.
-        message += problem.path == input ? problem.reason
-                                         : "无法写入 " + problem.path + "：" + problem.reason;
+        message += problem.path == input ? problem.reason : problem.path + "：" + problem.reason;
     }
     for (const std::string& notice : fileNotices(result)) {
         message += (message.empty() ? "" : "；") + notice;

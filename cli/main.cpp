@@ -622,7 +622,7 @@ int commandFront(const Arguments& args) {
 std::optional<std::vector<std::string>> readPathList(const std::string& from, bool nul) {
     std::FILE* list = from == "-" ? stdin : std::fopen(from.c_str(), "rb");
     if (list == nullptr) {
-        fail(from, describeFileError(errno));
+        fail(from, cannotRead(errno));
         return std::nullopt;
     }
     std::vector<std::string> paths;
@@ -648,7 +648,7 @@ std::optional<std::vector<std::string>> readPathList(const std::string& from, bo
         std::fclose(list);
     }
     if (failed) {
-        fail(from, describeFileError(error));
+        fail(from, cannotRead(error));
         return std::nullopt;
     }
     if (!path.empty()) {
@@ -678,7 +678,7 @@ std::optional<std::vector<std::string>> batchInputs(const Arguments& args) {
 std::FILE* openReport(const std::string& where) {
     std::FILE* report = where == "-" ? stdout : std::fopen(where.c_str(), "wb");
     if (report == nullptr) {
-        fail(where, describeFileError(errno));
+        fail(where, cannotWrite(errno));
     }
     return report;
 }
@@ -771,7 +771,7 @@ std::optional<GatheredPairs> gatherPairs(const Arguments& args) {
         }
         const ReadResult file = readFileText(source.first);
         if (!file.ok) {
-            fail(source.first, describeFileError(file.error));
+            fail(source.first, cannotRead(file.error));
             return std::nullopt;
         }
         const PairsFileResult parsed = source.kind == PairSource::Kind::PairsFile
@@ -875,7 +875,7 @@ std::optional<std::string> mergedFolder(const std::string& folder) {
     for (const std::string& name : folderNames(folderWithSeparator(folder), "*.txt")) {
         const ReadResult read = readFileText(folderWithSeparator(folder) + name);
         if (!read.ok) {
-            fail(folderWithSeparator(folder) + name, describeFileError(read.error));
+            fail(folderWithSeparator(folder) + name, cannotRead(read.error));
             return std::nullopt;
         }
         appendMerged(merged, read.text.view(), first);
@@ -918,7 +918,7 @@ int commandChapters(const Arguments& args) {
     PieceReader reader(novel);
     const ReadResult read = reader.readWhole();
     if (!read.ok) {
-        fail(novel, describeFileError(read.error));
+        fail(novel, cannotRead(read.error));
         return kFileFailed;
     }
     if (reader.size() > read.text.size()) {
@@ -1015,7 +1015,7 @@ int commandMerge(const Arguments& args) {
     for (const std::string& input : args.positional) {
         const ReadResult read = readFileText(input);
         if (!read.ok) {
-            fail(input, describeFileError(read.error));
+            fail(input, cannotRead(read.error));
             status = kFileFailed;
             continue;
         }
@@ -1033,7 +1033,7 @@ int commandMerge(const Arguments& args) {
     }
     const WriteResult written = output.commit();
     if (!written.ok) {
-        fail(*args.output, describeFileError(written.error));
+        fail(*args.output, cannotWrite(written.error));
         return kFileFailed;
     }
     return status;
@@ -1060,7 +1060,7 @@ int commandCrypt(const Arguments& args, bool encrypt) {
         const ReadResult read = readFileText(input);
         // An unreadable input gets no output: an earlier one stays as it is.
         if (!read.ok) {
-            fail(input, describeFileError(read.error) + "，没有写出结果");
+            fail(input, cannotRead(read.error) + "，没有写出结果");
             status = std::max(status, kFileFailed);
             progress.update(++done, bytes);
             continue;
@@ -1090,7 +1090,7 @@ int commandCrypt(const Arguments& args, bool encrypt) {
         }
         const WriteResult written = writeFileBytes(output, result);
         if (!written.ok) {
-            fail(output, describeFileError(written.error));
+            fail(output, cannotWrite(written.error));
             status = std::max(status, kFileFailed);
         }
         bytes += read.text.size();
@@ -1120,7 +1120,7 @@ void walkInto(const std::string& folder, const WalkOptions& options,
             if (problem.loop) {
                 fail(problem.path, "链接回到了已经进入的文件夹，不再进入");
             } else {
-                fail(problem.path, describeFileError(problem.error));
+                fail(problem.path, cannotRead(problem.error));
                 failed = true;
             }
         });

@@ -682,6 +682,14 @@ std::string describeFileError(int error) {
     }
 }
 
+std::string cannotRead(int error) {
+    return "无法读取（" + describeFileError(error) + "）";
+}
+
+std::string cannotWrite(int error) {
+    return "无法写入（" + describeFileError(error) + "）";
+}
+
 std::string runDirectory() {
     {
         std::lock_guard lock(runDirectoryMutex);

@@ -67,8 +67,17 @@ std::vector<std::string> leftovers(const fs::path& dir) {
     return found;
 }
 
+// A line of standard error about `path` that gives `reason` (inside the one wording of
+// a read or write that failed: "无法写入（磁盘空间不足）").
 bool said(const CliRun& run, const std::string& path, const std::string& reason) {
-    return run.err.find(path + ": " + reason) != std::string::npos;
+    for (std::size_t at = run.err.find(path + ": "); at != std::string::npos;
+         at = run.err.find(path + ": ", at + 1)) {
+        const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+        if (line.find(reason) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class CliFaultTest : public ::testing::Test {

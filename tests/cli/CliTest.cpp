@@ -557,7 +557,7 @@ TEST_F(CliTest, DecryptRefusesTextsNeverScrambled) {
         << decrypted.err;
     EXPECT_NE(decrypted.err.find("empty.txt: 这段文字没有加密过，无法解密\n"), std::string::npos)
         << decrypted.err;
-    EXPECT_NE(decrypted.err.find("missing.txt: 文件或文件夹不存在，没有写出结果\n"),
+    EXPECT_NE(decrypted.err.find("missing.txt: 无法读取（文件或文件夹不存在），没有写出结果\n"),
               std::string::npos)
         << decrypted.err;
     EXPECT_EQ(slurp(at("plain.txt.bak.txt")), "older");
