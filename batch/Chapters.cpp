@@ -441,11 +441,18 @@ std::string writeChapters(std::string_view text, const ChapterPlan& plan,
     return {};
 }
 
-void appendMerged(std::string& merged, std::string_view file, bool first) {
-    if (!first && file.starts_with(kMark)) {
+bool appendMerged(std::string& merged, std::string_view file, bool first) {
+    const bool dropped = !first && file.starts_with(kMark);
+    if (dropped) {
         file.remove_prefix(kMark.size());
     }
     merged.append(file);
+    return dropped;
+}
+
+std::string droppedMarksNote(std::size_t dropped) {
+    return "去掉了 " + std::to_string(dropped) +
+           " 个文件开头的 BOM（UTF-8 的字节顺序标记），合并结果只在开头保留一个";
 }
 
 }  // namespace vorlane

@@ -75,7 +75,9 @@ std::string writeChapters(std::string_view text, const ChapterPlan& plan,
                           const std::string& folder);
 
 // The bytes of files joined as a merge joins them: back to back, a UTF-8 byte-order mark
-// kept only at the very start.
-void appendMerged(std::string& merged, std::string_view file, bool first);
+// kept only at the very start. True when the file's own mark was dropped.
+bool appendMerged(std::string& merged, std::string_view file, bool first);
+// What a merge says when it dropped the marks of `dropped` files after the first.
+std::string droppedMarksNote(std::size_t dropped);
 
 }  // namespace vorlane

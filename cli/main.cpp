@@ -1012,6 +1012,7 @@ int commandMerge(const Arguments& args) {
     std::size_t done = 0;
     std::uint64_t bytes = 0;
     std::string joined;
+    std::size_t droppedMarks = 0;
     for (const std::string& input : args.positional) {
         const ReadResult read = readFileText(input);
         if (!read.ok) {
@@ -1021,7 +1022,7 @@ int commandMerge(const Arguments& args) {
         }
         // A UTF-8 byte-order mark only at the very start: one in the middle is no text.
         joined.clear();
-        appendMerged(joined, read.text.view(), done == 0);
+        droppedMarks += appendMerged(joined, read.text.view(), done == 0) ? 1 : 0;
         output.append(joined);
         bytes += read.text.size();
         progress.update(++done, bytes);
@@ -1035,6 +1036,9 @@ int commandMerge(const Arguments& args) {
     if (!written.ok) {
         fail(*args.output, cannotWrite(written.error));
         return kFileFailed;
+    }
+    if (droppedMarks > 0) {
+        fail(*args.output, droppedMarksNote(droppedMarks));  // said; the merge is whole
     }
     return status;
 }

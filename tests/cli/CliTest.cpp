@@ -678,9 +678,12 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
     EXPECT_EQ(std::count(written.out.begin(), written.out.end(), '\n'), 3);
     EXPECT_EQ(slurp(at("书/0002 第二章 承.txt")),
               "\xEF\xBB\xBF第二章 承\n" + std::string(150, 'x') + "\n");
-    // Merged back with the command line's merge: the mark once.
-    EXPECT_EQ(run("merge -o 合.txt 书").status, 0);
+    // Merged back with the command line's merge: the mark once, and the marks dropped said.
+    const CliRun merged = run("merge -o 合.txt 书");
+    EXPECT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(slurp(at("合.txt")), novel);
+    EXPECT_NE(merged.err.find("合.txt: 去掉了 2 个文件开头的 BOM"), std::string::npos)
+        << merged.err;
     EXPECT_EQ(run("chapters 书.txt").status, 1);  // the folder exists now
     EXPECT_EQ(run("chapters --rule nosuch 书.txt").status, 2);
     EXPECT_EQ(run("chapters --pattern 'a(' 书.txt").status, 2);
