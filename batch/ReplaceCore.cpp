@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "text/ByteSearch.h"
 #include "text/FileIo.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
@@ -406,7 +407,23 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         return result;
     }
     result.inputBytes = input.text.size();
-    const Detection taken = takeEncoding(input.text, input.head, encoding);
+    // Taken by its bytes, a file that is not UTF-8 is worked on as GB18030 either way: the
+    // walk that tells GB18030 from GBK (for the report) is left to the replace where its
+    // own walk gives the answer, and made only where it does not.
+    const Detection taken = encoding ? takeEncoding(input.text, input.head, encoding)
+                                     : detectEncodingQuickly(input.text, input.head);
+    // A byte-order mark is kept in front of the output and never searched.
+    const std::string_view body = input.text.view().substr(taken.bomLength);
+    auto settle = [&](std::optional<bool> fourByte = std::nullopt) {
+        if (taken.fourByteUnknown && result.encoding == Encoding::Gbk) {
+            if (!fourByte) {
+                DoubleByteWalk walk(body, true);
+                walk.walkToEnd(true);
+                fourByte = walk.sawFourByte();
+            }
+            result.encoding = *fourByte ? Encoding::Gb18030 : Encoding::Gbk;
+        }
+    };
     if (!taken.refused && input.text.size() < reader.size()) {
         refuseNul(result, input.text.size());
         if (workText != nullptr) {
@@ -416,10 +433,9 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     }
     const PairTable::Form* form = formFor(taken, encoding, pairs, result);
     if (form == nullptr) {
+        settle();
         return result;
     }
-    // A byte-order mark is kept in front of the output and never searched.
-    const std::string_view body = input.text.view().substr(taken.bomLength);
     if (encoding && !fitsForcedEncoding(result, *encoding, body, 0)) {
         if (workText != nullptr) {
             *workText = Text();
@@ -436,6 +452,7 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         result.outcome = Outcome::Stopped;
         return result;
     }
+    settle(replaced.fourByte);
     if (replaced.status != ReplaceStatus::Done) {
         noteUnfinished(result, replaced, workingEncoding(taken, encoding));
         text = Text(body);

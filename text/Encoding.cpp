@@ -286,7 +286,8 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-EncodingSniffer::EncodingSniffer(std::string_view rawStart) : rawStart_(rawStart) {}
+EncodingSniffer::EncodingSniffer(std::string_view rawStart, bool fourByte)
+    : rawStart_(rawStart), lookForFourByte_(fourByte) {}
 
 void EncodingSniffer::feed(std::string_view piece, bool last) {
     if (first_ && !piece.empty()) {
@@ -306,7 +307,7 @@ void EncodingSniffer::feed(std::string_view piece, bool last) {
             return;  // utf-8 (or ASCII) whatever four-byte characters the walk would see
         }
     }
-    if (!fourByte_) {
+    if (!fourByte_ && lookForFourByte_) {
         DoubleByteWalk walk(piece, true);
         walk.walkToEnd(true);
         fourByte_ = walk.sawFourByte();
@@ -314,7 +315,7 @@ void EncodingSniffer::feed(std::string_view piece, bool last) {
 }
 
 bool EncodingSniffer::settled() const {
-    return bom_ || (!validUtf8_ && fourByte_) || result().refused;
+    return bom_ || (!validUtf8_ && (fourByte_ || !lookForFourByte_)) || result().refused;
 }
 
 Detection EncodingSniffer::result() const {
@@ -458,15 +459,29 @@ constexpr std::size_t kJudgedBelow = 4096;
 
 }  // namespace
 
-Detection detectEncoding(std::string_view bytes, std::string_view rawStart) {
-    EncodingSniffer sniffer(rawStart.empty() ? bytes.substr(0, 4) : rawStart);
+namespace {
+
+Detection detect(std::string_view bytes, std::string_view rawStart, bool fourByte) {
+    EncodingSniffer sniffer(rawStart.empty() ? bytes.substr(0, 4) : rawStart, fourByte);
     sniffer.feed(bytes, true);
     Detection result = sniffer.result();
+    result.fourByteUnknown = !fourByte && !result.refused && result.encoding != Encoding::Utf8;
     if (!result.refused && result.encoding == Encoding::Utf8 && result.bomLength == 0 &&
         bytes.size() < kJudgedBelow && readsAsGbk(bytes)) {
         result.encoding = Encoding::Gbk;
+        result.fourByteUnknown = !fourByte;
     }
     return result;
+}
+
+}  // namespace
+
+Detection detectEncoding(std::string_view bytes, std::string_view rawStart) {
+    return detect(bytes, rawStart, true);
+}
+
+Detection detectEncodingQuickly(std::string_view bytes, std::string_view rawStart) {
+    return detect(bytes, rawStart, false);
 }
 
 Detection takeEncoding(std::string_view bytes, std::string_view rawStart,

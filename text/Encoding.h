@@ -141,6 +141,9 @@ struct Detection {
     std::size_t bomLength = 0;  // a UTF-8 byte-order mark: kept in the output, never searched
     bool refused = false;       // a UTF-16 or UTF-32 file: no encoding of ours
     std::string problem;        // why it was refused (Chinese, for messages)
+    // detectEncodingQuickly only: gbk stands for gbk or gb18030, whether a four-byte
+    // character occurs not looked at.
+    bool fourByteUnknown = false;
 };
 
 // A UTF-8 BOM gives utf-8; otherwise strictly valid UTF-8 holding at least one
@@ -148,9 +151,13 @@ struct Detection {
 // and its UTF-8 reading is implausible (a code point such text never holds, or bare
 // accented Latin, Greek or Cyrillic letters where the GBK reading is all common Chinese):
 // then gbk; otherwise gb18030 when a four-byte character occurs; otherwise gbk. A text
-// given in pieces (EncodingSniffer) is not judged so. `rawStart` is the file's first bytes before any cut at a NUL (a
-// UTF-32 big-endian mark starts with NULs); empty means `bytes` is the whole file.
+// given in pieces (EncodingSniffer) is not judged so. `rawStart` is the file's first bytes before
+// any cut at a NUL (a UTF-32 big-endian mark starts with NULs); empty means `bytes` is the whole
+// file.
 Detection detectEncoding(std::string_view bytes, std::string_view rawStart = {});
+// The same without the walk that tells gb18030 from gbk: a text that is not UTF-8 is gbk
+// with fourByteUnknown set, for a caller that walks the text itself anyway.
+Detection detectEncodingQuickly(std::string_view bytes, std::string_view rawStart = {});
 
 // The same detection over a text given in pieces, for files read a piece at a time.
 // Every piece but the last must end right after a byte that ends every character in all
@@ -158,7 +165,8 @@ Detection detectEncoding(std::string_view bytes, std::string_view rawStart = {})
 // each piece can be looked at alone.
 class EncodingSniffer {
   public:
-    explicit EncodingSniffer(std::string_view rawStart);
+    // `fourByte`: false leaves out the walk for GB18030's four-byte characters.
+    explicit EncodingSniffer(std::string_view rawStart, bool fourByte = true);
     // `last`: no piece follows (saves a walk that can no longer change the answer).
     void feed(std::string_view piece, bool last = false);
     // True when no later piece can change the answer.
@@ -172,6 +180,7 @@ class EncodingSniffer {
     bool multiByte_ = false;
     bool validUtf8_ = true;
     bool fourByte_ = false;
+    bool lookForFourByte_ = true;
 };
 
 // The detection when `forced` is empty, otherwise the forced encoding (a UTF-8 BOM is

@@ -35,6 +35,28 @@ bool standsAloneInPieces(Encoding encoding, const PairBytes& pair) {
            keepsBoundaries(encoding, pair.find, pair.replacement, false);
 }
 
+// The one pair of pairs [first, last) with a find, when its occurrences can be found by
+// their bytes and checked against a walk taken a run of bytes at a time (in UTF-8: when
+// the find begins with ASCII or a lead byte, so that it begins on a boundary wherever it
+// occurs); SIZE_MAX otherwise.
+std::size_t onlyFind(Encoding encoding, const std::vector<PairBytes>& pairs, std::size_t first,
+                     std::size_t last) {
+    std::size_t only = SIZE_MAX;
+    for (std::size_t k = first; k < last; ++k) {
+        if (!pairs[k].find.empty()) {
+            if (only != SIZE_MAX) {
+                return SIZE_MAX;
+            }
+            only = k;
+        }
+    }
+    if (only != SIZE_MAX && encoding == Encoding::Utf8 &&
+        (static_cast<unsigned char>(pairs[only].find[0]) & 0xC0) == 0x80) {
+        return SIZE_MAX;
+    }
+    return only;
+}
+
 }  // namespace
 
 // The finds of a one-pass step by their first character: no two different finds of a
@@ -178,7 +200,7 @@ ReplacePlan::~ReplacePlan() = default;
 
 ReplacePlan::RunResult ReplacePlan::runOnePass(std::size_t stepIndex, std::string_view text,
                                                const ReplaceCheckpoint& checkpoint,
-                                               std::size_t bound) const {
+                                               std::size_t bound, bool walkAll) const {
     auto boundFor = [bound](std::size_t size) {
         return bound != 0 ? bound : progressiveGrowthBound(size);
     };
@@ -199,15 +221,8 @@ ReplacePlan::RunResult ReplacePlan::runOnePass(std::size_t stepIndex, std::strin
     // time, and only they are checked against the character walk, itself taken a run of
     // bytes at a time. In UTF-8 a find that begins with a lead byte or ASCII begins on a
     // boundary wherever it occurs: no walk is needed at all.
-    std::size_t onlyPair = SIZE_MAX;
-    for (std::size_t k = step.first; k < step.last; ++k) {
-        if (!pairs_[k].find.empty()) {
-            onlyPair = onlyPair == SIZE_MAX ? k : SIZE_MAX - 1;
-        }
-    }
-    const bool oneFind = onlyPair < step.last &&
-                         (encoding_ != Encoding::Utf8 ||
-                          (static_cast<unsigned char>(pairs_[onlyPair].find[0]) & 0xC0) != 0x80);
+    const std::size_t onlyPair = onlyFind(encoding_, pairs_, step.first, step.last);
+    const bool oneFind = onlyPair != SIZE_MAX;
     if (oneFind) {
         const PairBytes& bytes = pairs_[onlyPair];
         const std::size_t m = bytes.find.size();
@@ -245,6 +260,12 @@ ReplacePlan::RunResult ReplacePlan::runOnePass(std::size_t stepIndex, std::strin
                 result.failedPair = SIZE_MAX;  // undecided: apply the pairs in turn
                 return result;
             }
+        }
+        if (walk && walkAll) {
+            walk->walkToEnd();
+            result.walked = true;
+            result.fourByte = walk->sawFourByte();
+            result.halfCharacters = walk->sawHalfCharacter();
         }
     }
     for (std::size_t at = oneFind ? n : 0; at < n;) {
@@ -312,6 +333,31 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
         result.replacements = run.replacements;
         result.text = std::move(run.text);
         return result;
+    }
+    // A GB18030 list of one find: its own walk tells whether the text holds half
+    // characters (and four-byte ones), so the text is walked once. Where it holds half
+    // characters the result is not taken, and the steps below settle it.
+    if (steps_.size() == 1 && steps_[0].kind == StepKind::Run && encoding_ == Encoding::Gb18030 &&
+        onlyFind(encoding_, pairs_, steps_[0].first, steps_[0].last) != SIZE_MAX) {
+        if (beforePair) {
+            beforePair(steps_[0].first);
+        }
+        RunResult run = runOnePass(0, input, checkpoint, bound, true);
+        if (run.walked && run.status == ReplaceStatus::Done && !run.halfCharacters) {
+            result.text = std::move(run.text);
+            for (const std::size_t count : run.counts) {
+                result.replacements += count;
+            }
+            result.fourByte = run.fourByte;
+            return result;
+        }
+        if (run.status == ReplaceStatus::Stopped ||
+            (run.status == ReplaceStatus::TooLarge && run.failedPair != SIZE_MAX && run.walked &&
+             !run.halfCharacters)) {
+            result.status = run.status;
+            result.failedPair = run.failedPair;
+            return result;
+        }
     }
     // The text as the steps have made it: the input itself until one changes it (no copy
     // of a text the first step reads anyway).

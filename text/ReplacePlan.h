@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,11 @@ class ReplacePlan {
         Text text;
         std::size_t failedPair = 0;       // the pair that passed the growth bound, when TooLarge
         std::vector<std::size_t> counts;  // replacements per pair of the step
+        // A step of one find in GBK or GB18030 walks the whole text when asked to
+        // (`walkAll`): then what the walk saw.
+        bool walked = false;
+        bool fourByte = false;
+        bool halfCharacters = false;
     };
     // Applies a one-pass step to `text` (which must hold no half characters, see
     // hasHalfCharacters). TooLarge exactly where applying the step's pairs in turn would
@@ -107,7 +113,8 @@ class ReplacePlan {
     // it is given.
     // `bound`: as ReplaceOptions::bound (0: each pair's own growth bound).
     RunResult runOnePass(std::size_t step, std::string_view text,
-                         const ReplaceCheckpoint& checkpoint, std::size_t bound = 0) const;
+                         const ReplaceCheckpoint& checkpoint, std::size_t bound = 0,
+                         bool walkAll = false) const;
 
     struct ApplyResult {
         ReplaceStatus status = ReplaceStatus::Done;
@@ -118,6 +125,9 @@ class ReplacePlan {
         // The occurrences replaced, every pass of every pair summed, as applying the pairs
         // in turn counts them (when Done).
         std::uint64_t replacements = 0;
+        // Whether the input holds a GB18030 four-byte character, when the work walked it
+        // all anyway (a GB18030 plan of one find); empty otherwise.
+        std::optional<bool> fourByte;
     };
     // The whole list applied to `text`: one-pass runs where the text allows (no half
     // characters), every other literal pair with the progressive replace, each pattern in
