@@ -11,8 +11,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -22,13 +26,27 @@ namespace vorlane {
 
 namespace {
 
-// "description|pattern" becomes the toolkit's "description (pattern)".
-QString toolkitFilter(const QString& filter) {
-    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
-    if (bar < 0) {
-        return filter;
+// Makes a button at least as wide as its style wants it for the widest of `captions`.
+void fitCaptions(QAbstractButton* button, const QStringList& captions) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (const auto* push = qobject_cast<QPushButton*>(button)) {
+        if (push->autoDefault()) {
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        }
+        if (push->isDefault()) {
+            option.features |= QStyleOptionButton::DefaultButton;
+        }
     }
-    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
+    int width = button->minimumWidth();
+    for (const QString& caption : captions) {
+        option.text = caption;
+        const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, caption);
+        width = std::max(width, button->style()
+                                    ->sizeFromContents(QStyle::CT_PushButton, &option, text, button)
+                                    .width());
+    }
+    button->setMinimumWidth(width);
 }
 
 // The toolkit names a box's details button in its own words, once the box is shown, and
@@ -41,6 +59,9 @@ void nameDetailsButton(QMessageBox& box) {
             }
             auto shown = std::make_shared<bool>(false);
             button->setText(QStringLiteral("显示详细信息"));
+            // The toolkit sized the button for its own words: it is made wide enough for
+            // ours, margins and all, whichever of the two it shows.
+            fitCaptions(button, {QStringLiteral("显示详细信息"), QStringLiteral("隐藏详细信息")});
             QObject::connect(button, &QAbstractButton::clicked, button, [button, shown] {
                 *shown = !*shown;
                 button->setText(*shown ? QStringLiteral("隐藏详细信息")
@@ -83,8 +104,8 @@ QuestionAnswer QtDialogs::question(const QString& title, const QString& text) {
 std::string QtDialogs::askFilePath(FileDialogKind kind, const QString& filter) {
     const QString chosen =
         kind == FileDialogKind::Open
-            ? QFileDialog::getOpenFileName(owner(), QString(), QString(), toolkitFilter(filter))
-            : QFileDialog::getSaveFileName(owner(), QString(), QString(), toolkitFilter(filter));
+            ? QFileDialog::getOpenFileName(owner(), QString(), QString(), shownFileFilter(filter))
+            : QFileDialog::getSaveFileName(owner(), QString(), QString(), shownFileFilter(filter));
     return qStringToPath(chosen);
 }
 

@@ -94,11 +94,13 @@ std::string_view reportStatus(const FileReplaceResult& result) {
     return "failed";
 }
 
-std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result) {
+std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result,
+                                      bool dryRun) {
     using Outcome = FileReplaceResult::Outcome;
     std::vector<FileProblem> problems;
     if (result.outcome == Outcome::Unreadable) {
-        problems.push_back({input, cannotRead(result.readError) + "，没有写出结果"});
+        problems.push_back(
+            {input, cannotRead(result.readError) + (dryRun ? "" : "，没有写出结果")});
     }
     switch (result.outcome) {
         case Outcome::TooLarge:

@@ -21,7 +21,9 @@ struct FileProblem {
     std::string path;
     std::string reason;
 };
-std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result);
+// `dryRun`: nothing was to be written anyway, and the reasons do not say it was not.
+std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result,
+                                      bool dryRun = false);
 
 // What is worth saying about a file that went through (Chinese): written as GB18030
 // where it was GBK, pairs its encoding cannot hold. Standard error shows one line each.

@@ -708,7 +708,7 @@ int runReported(const Arguments& args, const std::vector<std::string>& inputs,
         [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); },
         [&](std::size_t index, const FileReplaceResult& result) {
             const std::string& input = inputs[index];
-            const std::vector<FileProblem> problems = fileProblems(input, result);
+            const std::vector<FileProblem> problems = fileProblems(input, result, args.dryRun);
             for (const FileProblem& problem : problems) {
                 fail(problem.path, problem.reason);
             }

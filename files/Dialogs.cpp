@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <QRegularExpression>
+
 namespace vorlane {
 
 namespace {
@@ -25,6 +27,22 @@ std::unique_ptr<Dialogs>& installed() {
 }
 
 }  // namespace
+
+QString shownFileFilter(const QString& filter) {
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        return filter;
+    }
+    QString description = filter.left(bar).trimmed();
+    // A pattern in parentheses at the end, as the toolkit itself reads one.
+    static const QRegularExpression ownPattern(
+        QStringLiteral("\\s*\\([a-zA-Z0-9_.,*? +;#\\-\\[\\]@\\{\\}/!<>\\$%&=^~:]*\\)$"));
+    const QString stripped = QString(description).remove(ownPattern).trimmed();
+    if (!stripped.isEmpty()) {
+        description = stripped;
+    }
+    return description + QStringLiteral(" (") + filter.mid(bar + 1).trimmed() + QLatin1Char(')');
+}
 
 Dialogs& dialogs() {
     return *installed();

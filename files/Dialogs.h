@@ -60,6 +60,12 @@ class Dialogs {
     }
 };
 
+// How a file dialog shows a "description|pattern" filter: "description (pattern)", the
+// toolkit's form, from which it also takes the pattern. A description that ends in a
+// pattern of its own in parentheses ("Txt文本 本件(*.Txt)") loses that ending, so the type
+// is named once and the pattern shown is the one that filters: "Txt文本 本件 (*.txt)".
+QString shownFileFilter(const QString& filter);
+
 // The installed implementation; installing replaces the previous one.
 Dialogs& dialogs();
 void installDialogs(std::unique_ptr<Dialogs> implementation);

@@ -1,14 +1,21 @@
 #include "EntryListModel.h"
 
 #include <iterator>
+#include <numeric>
 
 #include "EncodingChoice.h"
+#include "ListWalk.h"
 #include "QtText.h"
 
 namespace vorlane {
 
 EntryListModel::EntryListModel(Display display, QObject* parent)
     : QAbstractListModel(parent), display_(display) {}
+
+EntryListModel::~EntryListModel() {
+    // A run ends (and its walk goes) before the window and its lists.
+    Q_ASSERT(walks_.empty());
+}
 
 int EntryListModel::entryCount() const {
     std::lock_guard lock(mutex_);
@@ -46,6 +53,7 @@ void EntryListModel::addEntry(Text entry, bool marked) {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
         marks_.push_back(marked);
+        ids_.push_back(nextId_++);
     }
     endInsertRows();
 }
@@ -64,6 +72,10 @@ void EntryListModel::addEntries(std::vector<Text> entries, std::vector<bool> mar
         entries_.insert(entries_.end(), std::make_move_iterator(entries.begin()),
                         std::make_move_iterator(entries.end()));
         marks_.insert(marks_.end(), marks.begin(), marks.end());
+        const std::size_t before = ids_.size();
+        ids_.resize(entries_.size());
+        std::iota(ids_.begin() + static_cast<std::ptrdiff_t>(before), ids_.end(), nextId_);
+        nextId_ += ids_.size() - before;
     }
     endInsertRows();
 }
@@ -75,8 +87,10 @@ void EntryListModel::deleteEntry(int index) {
     beginRemoveRows(QModelIndex(), index, index);
     {
         std::lock_guard lock(mutex_);
+        noteLeaving(static_cast<std::size_t>(index), static_cast<std::size_t>(index) + 1);
         entries_.erase(entries_.begin() + index);
         marks_.erase(marks_.begin() + index);
+        ids_.erase(ids_.begin() + index);
     }
     endRemoveRows();
 }
@@ -85,10 +99,18 @@ void EntryListModel::clearEntries() {
     beginResetModel();
     {
         std::lock_guard lock(mutex_);
+        noteLeaving(0, entries_.size());
         entries_.clear();
         marks_.clear();
+        ids_.clear();
     }
     endResetModel();
+}
+
+void EntryListModel::noteLeaving(std::size_t first, std::size_t last) {
+    for (ListWalk* walk : walks_) {
+        walk->noteLeaving(ids_, entries_, first, last);
+    }
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {

@@ -24,15 +24,13 @@ void FilePickers::pickSingleFile() {
         dialogs().message(QStringLiteral("您没有选择文件！"));
         return;
     }
-    // The duplicate test looks for the path anywhere in the entries joined back to back,
-    // so a longer entry that contains it counts as a duplicate as well.
-    std::string all;
+    // A duplicate is an entry that is the whole path, byte for byte (letter case counts):
+    // a.txt is not a.txt.bak.txt, and no path is found across two neighbouring entries.
     for (const Text& entry : selectList_->entries()->entries()) {
-        all += entry.view();
-    }
-    if (findText(all, path) != -1 && selectList_->entryCount() > 0) {
-        dialogs().message(QStringLiteral("此文件已经存在！"));
-        return;
+        if (entry.view() == path) {
+            dialogs().message(QStringLiteral("此文件已经存在！"));
+            return;
+        }
     }
     selectList_->addEntry(Text(path));
 }

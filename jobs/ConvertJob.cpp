@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ListRun.h"
 #include "ProgressRelay.h"
 #include "WindowQueue.h"
 #include "batch/UnreadInputs.h"
@@ -122,29 +123,37 @@ void ConvertJob::convertJobWorker() {
     unchanged_ = 0;
     failures_.clear();
     details_.clear();
-    std::vector<std::string> listed;
-    for (const Text& entry : files_->entries()) {
-        listed.emplace_back(entry.view());
-    }
-    UnreadInputs unread(listed);
+    undone_ = UndoneEntries();
     bool stopped = false;
-    const int fileCount = static_cast<int>(listed.size());
-    progress_->set(kMaximum, fileCount);
-    for (int index = 0; index < fileCount; ++index) {
+    // Entry by entry, as the batch replace takes the same list.
+    ListWalk walk(*files_);
+    InputsAhead ahead;
+    for (;;) {
         if (!worker_.checkpoint()) {
             stopped = true;
             break;
         }
-        progress_->set(kPosition, index + 1);
-        // The path is read when the file starts; an entry deleted meanwhile is skipped.
-        const std::string inputPath(files_->entryText(index).view());
+        ListWalk::Step step;
+        const bool going = nextStep(walk, *files_, worker_, step);
+        ahead.follow(step);
+        undone_.noteLeft(std::move(step.left));
+        if (!going) {
+            stopped = true;
+            break;
+        }
+        if (!step.entry) {
+            break;
+        }
+        progress_->set(kMaximum, walk.taken() + step.ahead);
+        progress_->set(kPosition, walk.taken());
+        const std::string inputPath(step.entry->text.view());
         if (inputPath.empty()) {
             continue;
         }
-        unread.read(inputPath);
+        undone_.noteDone(step.entry->text);
         const std::string outputPath = outputBeside(inputPath);
         FileReplaceResult result;
-        if (unread.wouldReplace(outputPath)) {
+        if (ahead.wouldReplace(outputPath)) {
             result.outcome = FileReplaceResult::Outcome::Skipped;
             result.problem = UnreadInputs::reason(outputPath);
         } else {
@@ -152,6 +161,7 @@ void ConvertJob::convertJobWorker() {
         }
         recordFile(inputPath, result);
     }
+    undone_.noteLeft(walk.takeLeft());
     queue_->post([this, stopped] { finishOnWindowThread(stopped); });
 }
 
@@ -171,9 +181,8 @@ void ConvertJob::recordFile(const std::string& inputPath, const FileReplaceResul
             details_ << QStringLiteral("%1：没有变化，已是 %2，没有写出").arg(path, targetLabel_);
             return;
         case Outcome::WriteFailed: {
-            const QString why = QStringLiteral("无法写入 %1（%2）")
-                                    .arg(pathToQString(result.outputPath),
-                                         utf8(describeFileError(result.writeError)));
+            const QString why = pathToQString(result.outputPath) + QStringLiteral("：") +
+                                utf8(cannotWrite(result.writeError));
             failures_ << path + QStringLiteral("：") + why;
             details_ << failures_.back();
             return;
@@ -196,16 +205,20 @@ QString ConvertJob::completionMessage() const {
             .arg(converted_)
             .arg(unchanged_)
             .arg(failures_.size());
-    if (failures_.isEmpty()) {
-        return text;
-    }
-    text += QStringLiteral("\n\n没有转换的文件（没有写出结果）：");
-    for (int i = 0; i < failures_.size(); ++i) {
-        if (i == kListedFailures) {
-            text += QStringLiteral("\n……（全部见详细信息）");
-            break;
+    if (!failures_.isEmpty()) {
+        text += QStringLiteral("\n\n没有转换的文件（没有写出结果）：");
+        for (int i = 0; i < failures_.size(); ++i) {
+            if (i == kListedFailures) {
+                text += QStringLiteral("\n……（全部见详细信息）");
+                break;
+            }
+            text += QLatin1Char('\n') + failures_[i];
         }
-        text += QLatin1Char('\n') + failures_[i];
+    }
+    const QStringList left = undone_.leftLines();
+    if (!left.isEmpty()) {
+        text += QStringLiteral("\n\n有 %1 个文件没有处理：\n").arg(left.size()) +
+                firstLines(left, kListedFailures).join(QLatin1Char('\n'));
     }
     return text;
 }
@@ -214,7 +227,9 @@ void ConvertJob::finishOnWindowThread(bool stopped) {
     worker_.join();
     progress_->finish();
     if (!stopped) {
-        dialogs().messageWithDetails(completionMessage(), details_.join(QLatin1Char('\n')));
+        dialogs().messageWithDetails(
+            completionMessage(),
+            (QStringList(details_) << undone_.leftLines()).join(QLatin1Char('\n')));
     }
     emit finished();
 }

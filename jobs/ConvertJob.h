@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "ListRun.h"
 #include "WorkerControl.h"
 #include "batch/Convert.h"
 
@@ -68,6 +69,7 @@ class ConvertJob : public QObject {
     int unchanged_ = 0;
     QStringList failures_;  // "path：why", one a file that got no output
     QStringList details_;   // one line a file
+    UndoneEntries undone_;  // entries deleted before their turn
 };
 
 }  // namespace vorlane

@@ -15,10 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "ListRun.h"
 #include "ProgressRelay.h"
 #include "SaveName.h"
-#include "batch/UnreadInputs.h"
 #include "WindowQueue.h"
+#include "batch/UnreadInputs.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -45,6 +46,7 @@ CryptPages::Outcome unscramble(std::string_view scrambled) {
 
 constexpr int kListedProblems = 20;
 constexpr int kPositionSlot = 0;
+constexpr int kMaximumSlot = 1;
 
 std::atomic<bool> runDirectoryReadOnly{false};
 
@@ -127,7 +129,8 @@ void treatRunDirectoryAsReadOnly(bool readOnly) {
 
 CryptPages::CryptPages(QWidget* window)
     : QObject(window),
-      encrypt_{control<QWidget>(window, "选择夹1:加密"),
+      encrypt_{{control<QWidget>(window, "分组框13"), control<QWidget>(window, "分组框14"),
+                control<QWidget>(window, "按钮18")},
                control<QRadioButton>(window, "单选框4"),
                control<QRadioButton>(window, "单选框5"),
                control<TextBox>(window, "编辑框8"),
@@ -138,7 +141,8 @@ CryptPages::CryptPages(QWidget* window)
                "已经加密并保存在:",
                "请选择需要加密的文本！",
                &scramble},
-      decrypt_{control<QWidget>(window, "选择夹1:解密"),
+      decrypt_{{control<QWidget>(window, "分组框16"), control<QWidget>(window, "分组框17"),
+                control<QWidget>(window, "按钮23")},
                control<QRadioButton>(window, "单选框7"),
                control<QRadioButton>(window, "单选框6"),
                control<TextBox>(window, "编辑框9"),
@@ -163,8 +167,10 @@ CryptPages::CryptPages(QWidget* window)
     connect(choice_, &EncodingChoice::changed, this, follow);
     for (Page* page : {&encrypt_, &decrypt_}) {
         page->progress = new ProgressRelay(this);
-        connect(page->progress, &ProgressRelay::updated, this,
-                [page] { page->bar->setPosition(page->progress->value(kPositionSlot)); });
+        connect(page->progress, &ProgressRelay::updated, this, [page] {
+            page->bar->setMaximumValue(page->progress->value(kMaximumSlot));
+            page->bar->setPosition(page->progress->value(kPositionSlot));
+        });
     }
 }
 
@@ -230,8 +236,14 @@ void CryptPages::run(Page& page) {
             runSingle(page);
         }
     } catch (const std::bad_alloc&) {
-        page.frame->setEnabled(true);
+        lock(page, false);
         dialogs().message(QStringLiteral("内存不足，无法处理：文本太大。"));
+    }
+}
+
+void CryptPages::lock(Page& page, bool locked) {
+    for (QWidget* control : page.locked) {
+        control->setEnabled(!locked);
     }
 }
 
@@ -239,58 +251,69 @@ void CryptPages::runMulti(Page& page) {
     if (page.worker.running()) {
         return;
     }
-    // The page's own controls are locked until the run's message, so a second click or a
-    // change of its list cannot disturb the run; the list is taken once, as it stands.
-    page.frame->setEnabled(false);
-    std::vector<Text> paths = page.list->entries()->entries();
+    // No files: nothing is written, and no word of a finished run.
+    if (page.list->entryCount() == 0) {
+        dialogs().message(utf8(kNoFilesMessage));
+        return;
+    }
+    // 开始 and the mode stay locked until the run's message, so a second click cannot
+    // start another run; the list may change, and the run takes it entry by entry.
+    lock(page, true);
     page.bar->setPosition(0);
-    page.bar->setMaximumValue(static_cast<int>(paths.size()));
+    page.bar->setMaximumValue(page.list->entryCount());
     page.progress->set(kPositionSlot, 0);
+    page.progress->set(kMaximumSlot, page.list->entryCount());
     page.problems.clear();
+    page.undone = UndoneEntries();
     page.outOfMemory = false;
     page.progress->start();
-    page.worker.start(
-        &page == &encrypt_ ? "vorlane-encrypt" : "vorlane-decrypt",
-        [this, &page, paths = std::move(paths)]() mutable { multiWorker(page, std::move(paths)); });
+    page.worker.start(&page == &encrypt_ ? "vorlane-encrypt" : "vorlane-decrypt",
+                      [this, &page] { multiWorker(page); });
 }
 
-void CryptPages::multiWorker(Page& page, std::vector<Text> paths) {
+void CryptPages::multiWorker(Page& page) {
     try {
-        std::vector<std::string> listed;
-        listed.reserve(paths.size());
-        for (const Text& path : paths) {
-            listed.emplace_back(path.view());
-        }
-        UnreadInputs unread(listed);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
+        ListWalk walk(*page.list->entries());
+        InputsAhead ahead;
+        for (;;) {
             if (!page.worker.checkpoint()) {
                 return;  // the window is closing
             }
-            page.progress->set(kPositionSlot, static_cast<int>(i + 1));
-            const Text& path = paths[i];
+            ListWalk::Step step;
+            if (!nextStep(walk, *page.list->entries(), page.worker, step)) {
+                return;  // the window is closing
+            }
+            ahead.follow(step);
+            page.undone.noteLeft(std::move(step.left));
+            if (!step.entry) {
+                break;
+            }
+            page.progress->set(kMaximumSlot, walk.taken() + step.ahead);
+            page.progress->set(kPositionSlot, walk.taken());
+            const Text& path = step.entry->text;
             if (path.empty()) {
                 continue;  // never a path of the current folder
             }
+            page.undone.noteDone(path);
             const std::string output = outputBeside(std::string(path.view()));
-            unread.read(std::string(path.view()));
-            if (unread.wouldReplace(output)) {
-                page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
-                                                              utf8(UnreadInputs::reason(output)));
+            // A file that cannot be read gets no output: an earlier one stays as it was.
+            const ReadResult input = readFileText(path);
+            if (!input.ok) {
+                page.problems << QStringLiteral("%1：%2，没有写出结果")
+                                     .arg(pathToQString(path), utf8(cannotRead(input.error)));
                 continue;
             }
-            const ReadResult input = readFileText(path);
+            // What is wrong with the file itself comes first; only a result to write can
+            // meet a listed file it must not replace.
             const Outcome result = page.transform(input.text);
-            // An unreadable file is the empty text, which only encrypting writes out.
-            if (!input.ok) {
-                page.problems << QStringLiteral("%1：无法读取（%2）%3")
-                                     .arg(pathToQString(path), utf8(describeFileError(input.error)),
-                                          result.notScrambled ? QString()
-                                                              : QStringLiteral("，按空文本处理"));
-            } else if (result.notScrambled) {
+            if (result.notScrambled) {
                 page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
                                                               utf8(kNotScrambledMessage));
+                continue;
             }
-            if (result.notScrambled) {
+            if (ahead.wouldReplace(output)) {
+                page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
+                                                              utf8(UnreadInputs::reason(output)));
                 continue;
             }
             if (result.mismatch) {
@@ -302,11 +325,11 @@ void CryptPages::multiWorker(Page& page, std::vector<Text> paths) {
             }
             const WriteResult written = writeFileBytes(output, result.text);
             if (!written.ok) {
-                page.problems << QStringLiteral("%1：无法写入（%2）")
-                                     .arg(pathToQString(output),
-                                          utf8(describeFileError(written.error)));
+                page.problems << QStringLiteral("%1：%2").arg(pathToQString(output),
+                                                              utf8(cannotWrite(written.error)));
             }
         }
+        page.undone.noteLeft(walk.takeLeft());
     } catch (const std::bad_alloc&) {
         page.outOfMemory = true;
     }
@@ -316,20 +339,21 @@ void CryptPages::multiWorker(Page& page, std::vector<Text> paths) {
 void CryptPages::finishMulti(Page& page) {
     page.worker.join();
     page.progress->finish();
-    page.frame->setEnabled(true);
+    lock(page, false);
     if (page.outOfMemory) {
         dialogs().message(QStringLiteral("内存不足，无法处理：文本太大。"));
         emit finished();
         return;
     }
     QString message = utf8(page.doneMessage);
-    QStringList problems = page.problems;
-    if (!problems.isEmpty()) {
-        message += QStringLiteral("\n\n有 %1 个问题：\n").arg(problems.size());
-        if (problems.size() > kListedProblems) {
-            problems = problems.mid(0, kListedProblems) << QStringLiteral("……");
-        }
-        message += problems.join(QLatin1Char('\n'));
+    if (!page.problems.isEmpty()) {
+        message += QStringLiteral("\n\n有 %1 个问题：\n").arg(page.problems.size()) +
+                   firstLines(page.problems, kListedProblems).join(QLatin1Char('\n'));
+    }
+    const QStringList left = page.undone.leftLines();
+    if (!left.isEmpty()) {
+        message += QStringLiteral("\n\n有 %1 个文件没有处理：\n").arg(left.size()) +
+                   firstLines(left, kListedProblems).join(QLatin1Char('\n'));
     }
     dialogs().message(message);
     emit finished();

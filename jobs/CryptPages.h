@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ListRun.h"
 #include "WorkerControl.h"
 #include "text/Text.h"
 
@@ -77,7 +79,9 @@ class CryptPages : public QObject {
   private:
     // One of the two mirror-image pages, with its multi-mode run.
     struct Page {
-        QWidget* frame;  // the page, whose controls are locked during a multi-mode run
+        // Locked during a multi-mode run: the single-mode frame, the mode buttons' frame
+        // and 开始. The list and its buttons stay free, as on the other pages.
+        std::array<QWidget*, 3> locked;
         QRadioButton* single;
         QRadioButton* multi;
         TextBox* text;
@@ -90,6 +94,7 @@ class CryptPages : public QObject {
         Transform transform;
         // Worker side until the worker has been joined.
         QStringList problems{};
+        UndoneEntries undone{};  // entries deleted before their turn
         bool outOfMemory = false;
         ProgressRelay* progress = nullptr;  // the bar, as the worker reports it
         WorkerControl worker{};
@@ -98,7 +103,8 @@ class CryptPages : public QObject {
     void run(Page& page);
     void runMulti(Page& page);
     void runSingle(const Page& page);
-    void multiWorker(Page& page, std::vector<Text> paths);
+    void multiWorker(Page& page);
+    void lock(Page& page, bool locked);
     void finishMulti(Page& page);
     void load(const Page& page);
 

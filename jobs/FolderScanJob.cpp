@@ -53,6 +53,9 @@ void FolderScanJob::fillListFromFolder(ListBox* list) {
         return;
     }
     list->clearEntries();
+    // A run over this list that reaches its end meanwhile waits for what the scan finds:
+    // 批量选择 during a run puts the new entries in the place of the old ones.
+    list->entries()->setFilling(true);
     target_ = list;
     title_ = window_->windowTitle();
     const FolderScanSettings settings = scanChoiceOf(window_)->settings();
@@ -81,12 +84,16 @@ void FolderScanJob::finishOnWindowThread() {
     FolderScanResult result = std::move(result_);
     result_ = {};
     if (result.stopped) {
+        if (target_) {
+            target_->entries()->setFilling(false);
+        }
         emit finished();
         return;
     }
     if (target_) {
         // One insertion for the lot: thousands of entries, one repaint.
         target_->addEntries(std::move(result.paths));
+        target_->entries()->setFilling(false);
     }
     // A folder that could not be read leaves a hole in the list: said, never passed over.
     if (!result.problems.empty()) {

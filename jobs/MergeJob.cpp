@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
+#include "ListRun.h"
 #include "ProgressRelay.h"
 #include "SaveName.h"
 #include "WindowQueue.h"
@@ -49,6 +51,11 @@ void MergeJob::startMergeJob() {
     if (running()) {
         return;
     }
+    // Nothing to merge: said so, and the result of an earlier run stays as it was.
+    if (files_->entryCount() == 0) {
+        dialogs().message(utf8(kNoFilesMessage));
+        return;
+    }
     startButton_->setEnabled(false);
     progress_->start();
     worker_.start("vorlane-merge", [this] { mergeJobWorker(); });
@@ -82,34 +89,73 @@ void MergeJob::mergeJobWorker() {
     {
         std::lock_guard lock(mergedMutex_);
         merged_.clear();
+        result_ = Result::Merging;
     }
     unreadable_.clear();
     encodings_.clear();
-    const int maximum = files_->entryCount();
-    progress_->set(kMaximum, maximum);
+    droppedMarks_ = 0;
+    undone_ = UndoneEntries();
+    progress_->set(kMaximum, files_->entryCount());
     progress_->set(kPosition, 0);
-    const int count = files_->entryCount();
-    for (int index = 0; index < count; ++index) {
+    // A part that cannot be read leaves no merged result at all: a text with a file
+    // missing from its middle is no merge of the list. The rest are still looked at, so
+    // that every such part is named.
+    bool failed = false;
+    auto fail = [this, &failed](const Text& path, const QString& why) {
+        unreadable_ << QStringLiteral("%1：%2").arg(pathToQString(path), why);
+        if (!failed) {
+            failed = true;
+            std::lock_guard lock(mergedMutex_);
+            std::string().swap(merged_);
+        }
+    };
+    // Entry by entry, as the list stands when each one's turn comes: entries added during
+    // the run are merged in their turn, those deleted before it are named.
+    ListWalk walk(*files_);
+    for (;;) {
         if (!worker_.checkpoint()) {
             return;  // the window is closing
         }
-        const Text path = files_->entryText(index);
-        const ReadResult input = readFileText(path);
-        if (!input.ok) {
-            unreadable_ << QStringLiteral("%1：%2").arg(pathToQString(path),
-                                                        utf8(describeFileError(input.error)));
+        ListWalk::Step step;
+        if (!nextStep(walk, *files_, worker_, step)) {
+            return;  // the window is closing
+        }
+        undone_.noteLeft(std::move(step.left));
+        if (!step.entry) {
+            break;
+        }
+        progress_->set(kMaximum, walk.taken() + step.ahead);
+        const Text& path = step.entry->text;
+        undone_.noteDone(path);
+        if (failed) {
+            // No result any more: opening the part says whether it could be read.
+            PieceReader part(path);
+            if (part.error() != 0) {
+                fail(path, utf8(cannotRead(part.error())));
+            }
         } else {
-            noteEncoding(path, input);
+            const ReadResult input = readFileText(path);
+            if (!input.ok) {
+                fail(path, utf8(cannotRead(input.error)));
+            } else {
+                noteEncoding(path, input);
+                try {
+                    std::lock_guard lock(mergedMutex_);
+                    // A UTF-8 byte-order mark only at the very start: one in the middle is
+                    // no text.
+                    droppedMarks_ +=
+                        appendMerged(merged_, input.text.view(), merged_.empty()) ? 1 : 0;
+                } catch (const std::bad_alloc&) {
+                    fail(path, QStringLiteral("内存不足，无法处理"));
+                }
+            }
         }
-        try {
-            std::lock_guard lock(mergedMutex_);
-            // A UTF-8 byte-order mark only at the very start: one in the middle is no text.
-            appendMerged(merged_, input.text.view(), merged_.empty());
-        } catch (const std::bad_alloc&) {
-            // The merged text does not fit in memory: this file is left out, said so.
-            unreadable_ << QStringLiteral("%1：内存不足，无法处理").arg(pathToQString(path));
-        }
-        progress_->set(kPosition, index + 1);
+        progress_->set(kPosition, walk.taken());
+    }
+    undone_.noteLeft(walk.takeLeft());
+    {
+        std::lock_guard lock(mergedMutex_);
+        result_ = failed ? Result::Failed : Result::Merged;
     }
     queue_->post([this] { finishOnWindowThread(); });
 }
@@ -129,29 +175,35 @@ void MergeJob::noteEncoding(const Text& path, const ReadResult& input) {
 void MergeJob::finishOnWindowThread() {
     worker_.join();
     progress_->finish();
-    QString message = QStringLiteral("合并完成！请保存出去！");
-    // Bytes are merged as they are: files of different encodings make a mixed text.
-    if (encodings_.size() > 1) {
-        message += QStringLiteral("\n\n这些文件的编码不同，合并结果里混有几种编码：");
-        for (const auto& [label, files] : encodings_) {
-            QStringList shown = files.mid(0, 3);
-            if (files.size() > 3) {
-                shown << QStringLiteral("……");
+    QString message;
+    if (!unreadable_.isEmpty()) {
+        message = QStringLiteral("合并没有完成：有 %1 个文件无法读取，没有合并结果。\n%2")
+                      .arg(unreadable_.size())
+                      .arg(firstLines(unreadable_, kListedProblems).join(QLatin1Char('\n')));
+    } else {
+        message = QStringLiteral("合并完成！请保存出去！");
+        if (droppedMarks_ > 0) {
+            message += QStringLiteral("\n\n") + utf8(droppedMarksNote(droppedMarks_));
+        }
+        // Bytes are merged as they are: files of different encodings make a mixed text.
+        if (encodings_.size() > 1) {
+            message += QStringLiteral("\n\n这些文件的编码不同，合并结果里混有几种编码：");
+            for (const auto& [label, files] : encodings_) {
+                QStringList shown = files.mid(0, 3);
+                if (files.size() > 3) {
+                    shown << QStringLiteral("……");
+                }
+                message += QStringLiteral("\n%1 %2 个：%3")
+                               .arg(label)
+                               .arg(files.size())
+                               .arg(shown.join(QStringLiteral("、")));
             }
-            message += QStringLiteral("\n%1 %2 个：%3")
-                           .arg(label)
-                           .arg(files.size())
-                           .arg(shown.join(QStringLiteral("、")));
         }
     }
-    if (!unreadable_.isEmpty()) {
-        QStringList shown = unreadable_.mid(0, kListedProblems);
-        if (unreadable_.size() > kListedProblems) {
-            shown << QStringLiteral("……");
-        }
-        message += QStringLiteral("\n\n有 %1 个文件无法读取，没有合并进来：\n%2")
-                       .arg(unreadable_.size())
-                       .arg(shown.join(QLatin1Char('\n')));
+    const QStringList left = undone_.leftLines();
+    if (!left.isEmpty()) {
+        message += QStringLiteral("\n\n有 %1 个文件没有合并：\n").arg(left.size()) +
+                   firstLines(left, kListedProblems).join(QLatin1Char('\n'));
     }
     dialogs().message(message);
     startButton_->setEnabled(true);
@@ -159,8 +211,28 @@ void MergeJob::finishOnWindowThread() {
 }
 
 void MergeJob::saveMergedText() {
+    // Nothing merged is nothing to save: no empty file in place of a result.
+    const auto noResult = [this] {
+        std::lock_guard lock(mergedMutex_);
+        return result_ == Result::None || result_ == Result::Failed ? std::optional(result_)
+                                                                    : std::nullopt;
+    };
+    const auto sayNoResult = [](Result result) {
+        dialogs().message(result == Result::None
+                              ? QStringLiteral("还没有合并结果，请先合并。")
+                              : QStringLiteral("上次合并有文件无法读取，没有合并结果可以保存。"));
+    };
+    if (const std::optional<Result> none = noResult()) {
+        sayNoResult(*none);
+        return;
+    }
     const std::string name = askFilePath(FileDialogKind::Save, kTxtFilter);
     if (name.empty()) {
+        return;
+    }
+    // A run may have failed while the dialog was open.
+    if (const std::optional<Result> none = noResult()) {
+        sayNoResult(*none);
         return;
     }
     // Written under the lock, so a save during a run holds whole files only.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ListRun.h"
 #include "WorkerControl.h"
 #include "text/FileIo.h"
 #include "text/Text.h"
@@ -65,9 +66,15 @@ class MergeJob : public QObject {
     WorkerControl worker_;
     mutable std::mutex mergedMutex_;
     std::string merged_;  // grows in place: linear in the total size
+    // What merged_ holds (under mergedMutex_): nothing merged yet, the part merged so far
+    // of a run going on, the whole result, or nothing because a part could not be read.
+    enum class Result { None, Merging, Merged, Failed };
+    Result result_ = Result::None;
+    UndoneEntries undone_;  // entries deleted before their turn
     QStringList unreadable_;
     // The listed files by the encoding their bytes show ("GBK", "UTF-8", …), in order.
     std::vector<std::pair<QString, QStringList>> encodings_;
+    std::size_t droppedMarks_ = 0;  // files after the first whose byte-order mark was dropped
 };
 
 }  // namespace vorlane

@@ -348,6 +348,11 @@ void PairEditor::takePairs(const std::vector<Pair>& pairs, Encoding encoding,
 }
 
 void PairEditor::exportPairs() {
+    // No pairs: said so before a name is asked for, and no empty file is written.
+    if (finds_->entryCount() == 0) {
+        dialogs().message(QStringLiteral("没有替换对可以导出。"));
+        return;
+    }
     const std::string path = askFilePath(FileDialogKind::Save, kPairsFileFilter);
     if (path.empty()) {
         return;

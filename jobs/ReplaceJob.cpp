@@ -12,12 +12,14 @@
 #include <future>
 #include <memory>
 
+#include "ListRun.h"
 #include "MatchChoice.h"
 #include "PairEditor.h"
 #include "ProgressRelay.h"
 #include "SaveName.h"
-#include "batch/UnreadInputs.h"
 #include "WindowQueue.h"
+#include "batch/ReplaceReport.h"
+#include "batch/UnreadInputs.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -82,6 +84,11 @@ void ReplaceJob::startReplaceJob(bool dryRun) {
         dialogs().message(QStringLiteral("请先在“替换”页添加替换对"));
         return;
     }
+    // Nor is a run over no files any work done.
+    if (files_->entryCount() == 0) {
+        dialogs().message(utf8(kNoFilesMessage));
+        return;
+    }
     // A list that cannot run as the menu says (a pattern that does not compile, a pattern
     // in one pass) runs nothing rather than skip the pair and call the files done.
     auto table = std::make_shared<const PairTable>(listedPairs(*finds_, *replacements_),
@@ -92,6 +99,7 @@ void ReplaceJob::startReplaceJob(bool dryRun) {
     }
     startPairs_ = std::move(table);
     startButton_->setEnabled(false);
+    stopAsked_ = false;
     dryRun_ = dryRun;
     pauseButton_->setText(utf8(kPauseCaption));  // a new run starts unpaused
     totalLabel_->clear();
@@ -114,7 +122,11 @@ void ReplaceJob::togglePauseReplaceJob() {
 }
 
 void ReplaceJob::stopReplaceJob() {
-    worker_.stop();
+    // 终止 ends with a word of what was done; closing the window stops without one.
+    if (running()) {
+        stopAsked_ = true;
+        worker_.stop();
+    }
 }
 
 void ReplaceJob::shutdown() {
@@ -138,13 +150,15 @@ void ReplaceJob::showProgress() {
 }
 
 void ReplaceJob::replaceJobWorker() {
-    fileIndex_ = 0;
     failures_.clear();
     filesByEncoding_ = {};
     filesDone_ = 0;
     replacementsInAll_ = 0;
     unchangedFiles_ = 0;
     details_.clear();
+    undone_ = UndoneEntries();
+    notDone_ = 0;
+    stoppedLines_.clear();
     // How files are taken is settled when the run starts.
     const std::optional<Encoding> forced = choice_->forced();
     progress_->set(kTotalMaximum, files_->entryCount());
@@ -169,12 +183,11 @@ void ReplaceJob::replaceJobWorker() {
         progress_->set(kFileCaption, counter);
     };
     bool stopped = false;
-    const int fileCount = files_->entryCount();
-    std::vector<std::string> listed;
-    for (const Text& entry : files_->entries()) {
-        listed.emplace_back(entry.view());
-    }
-    UnreadInputs unread(listed);
+    std::optional<ListWalk::Entry> inProgress;  // the entry a stop came in the middle of
+    // The list is taken entry by entry, as it stands when each one's turn comes: entries
+    // the window deletes or adds meanwhile never make the run skip or repeat another.
+    ListWalk walk(*files_);
+    InputsAhead ahead;
     // Outputs are made durable in the background while the next files are replaced; a
     // file is counted and reported once its output is in place, in list order.
     WriteBehind behind;
@@ -217,29 +230,41 @@ void ReplaceJob::replaceJobWorker() {
             }
         }
     };
-    for (int fileCounter = 1; fileCounter <= fileCount; ++fileCounter) {
+    for (;;) {
         if (!worker_.checkpoint()) {
             stopped = true;
             break;
         }
+        ListWalk::Step step;
+        const bool going = nextStep(walk, *files_, worker_, step);
+        ahead.follow(step);
+        undone_.noteLeft(std::move(step.left));
+        if (!going) {
+            stopped = true;
+            break;
+        }
+        if (!step.entry) {
+            break;
+        }
+        // The bar counts the files taken and those still in the list after them.
+        const int fileCounter = walk.taken();
+        progress_->set(kTotalMaximum, fileCounter + step.ahead);
         progress_->set(kTotalPosition, fileCounter);
         progress_->set(kTotalCaption, fileCounter);
         progress_->set(kFilePosition, 0);
         // The path is read once, when the file starts: its output goes beside it whatever
-        // happens to the list meanwhile, and an entry that has gone is skipped.
-        const std::string inputPath(files_->entryText(fileIndex_).view());
+        // happens to the list meanwhile.
+        const std::string inputPath(step.entry->text.view());
         if (inputPath.empty()) {
-            ++fileIndex_;
-            continue;
+            continue;  // no file at all
         }
-        unread.read(inputPath);
-        if (unread.wouldReplace(outputBeside(inputPath))) {
+        undone_.noteDone(step.entry->text);
+        if (ahead.wouldReplace(outputBeside(inputPath))) {
             FileReplaceResult skipped;
             skipped.outcome = FileReplaceResult::Outcome::Skipped;
             skipped.problem = UnreadInputs::reason(outputBeside(inputPath));
             unsettled.push_back({inputPath, std::string(), std::move(skipped)});
             settle(false);
-            ++fileIndex_;
             continue;
         }
         waitForOutput(inputPath);
@@ -253,7 +278,6 @@ void ReplaceJob::replaceJobWorker() {
             failed.problem = problem->message + "，没有写出结果";
             unsettled.push_back({inputPath, std::string(), std::move(failed)});
             settle(false);
-            ++fileIndex_;
             continue;
         }
         FileReplaceResult result = replaceFile(
@@ -261,6 +285,7 @@ void ReplaceJob::replaceJobWorker() {
             beforePair, &workText_, forced, dryRun_, &behind);
         if (result.outcome == FileReplaceResult::Outcome::Stopped) {
             stopped = true;  // the file in progress gets no output
+            inProgress = std::move(step.entry);
             break;
         }
         // Pairs applied in one pass report only the first of them: a file that went
@@ -278,35 +303,28 @@ void ReplaceJob::replaceJobWorker() {
             result.pendingWrite.valid() ? pathKey(outputBeside(inputPath)) : std::string();
         unsettled.push_back({inputPath, std::move(outputKey), std::move(result)});
         settle(false);
-        ++fileIndex_;
     }
     settle(true);  // a stop too: the files that were done get their outputs
+    undone_.noteLeft(walk.takeLeft());
+    if (stopped) {
+        // Not done: the file in progress and every entry still ahead in the list.
+        std::vector<ListWalk::Entry> rest = walk.rest();
+        if (inProgress) {
+            rest.insert(rest.begin(), std::move(*inProgress));
+        }
+        notDone_ = static_cast<int>(rest.size());
+        stoppedLines_ = UndoneEntries::stoppedLines(rest);
+    }
     queue_->post([this, stopped] { finishOnWindowThread(stopped); });
 }
 
 void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceResult& result) {
-    using Outcome = FileReplaceResult::Outcome;
-    if (result.outcome == Outcome::Unreadable) {
-        // No output: an earlier one stays as it is.
-        failures_.push_back({inputPath, (dryRun_ ? QStringLiteral("无法读取（%1）")
-                                                 : QStringLiteral("无法读取（%1），没有写出结果"))
-                                            .arg(utf8(describeFileError(result.readError)))});
+    if (result.outcome == FileReplaceResult::Outcome::Stopped) {
+        return;  // 终止 names the files it left
     }
-    if (result.outcome == Outcome::TooLarge) {
-        failures_.push_back(
-            {inputPath, QStringLiteral("第 %1 对替换使结果超过 %2 MB，已放弃，没有写出结果")
-                            .arg(result.failedPair + 1)
-                            .arg(progressiveGrowthBound(workText_.size()) >> 20)});
-    }
-    if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotHeld ||
-        result.outcome == Outcome::Failed || result.outcome == Outcome::Skipped ||
-        result.outcome == Outcome::OutOfMemory) {
-        failures_.push_back({inputPath, utf8(result.problem)});
-    }
-    if (result.outcome == Outcome::WriteFailed) {
-        failures_.push_back(
-            {result.outputPath,
-             QStringLiteral("无法写入（%1）").arg(utf8(describeFileError(result.writeError)))});
+    // In the words the command line uses too.
+    for (const FileProblem& problem : fileProblems(inputPath, result, dryRun_)) {
+        failures_.push_back({problem.path, utf8(problem.reason)});
     }
 }
 
@@ -325,6 +343,12 @@ void ReplaceJob::recordFile(const std::string& inputPath, const FileReplaceResul
     } else {
         line += QStringLiteral("没有变化");
     }
+    if (result != nullptr) {
+        // Said, though the file went through: written as GB18030, finds it cannot hold.
+        for (const std::string& notice : fileNotices(*result)) {
+            line += QStringLiteral("；") + utf8(notice);
+        }
+    }
     if (result != nullptr && result->readOk &&
         (result->outcome == FileReplaceResult::Outcome::Written ||
          result->outcome == FileReplaceResult::Outcome::DryRun)) {
@@ -334,12 +358,17 @@ void ReplaceJob::recordFile(const std::string& inputPath, const FileReplaceResul
     details_ << line;
 }
 
-QString ReplaceJob::completionMessage() const {
-    QString text = dryRun_ ? QStringLiteral("试运行完成") : QStringLiteral("完成");
-    text += QStringLiteral("\n共 %1 个文件，替换 %2 处，%3 个文件没有变化")
-                .arg(filesDone_)
-                .arg(replacementsInAll_)
-                .arg(unchangedFiles_);
+QString ReplaceJob::completionMessage(bool stopped) const {
+    QString text;
+    if (stopped) {
+        text = QStringLiteral("已终止：完成 %1 个，未处理 %2 个").arg(filesDone_).arg(notDone_);
+    } else {
+        text = dryRun_ ? QStringLiteral("试运行完成") : QStringLiteral("完成");
+        text += QStringLiteral("\n共 %1 个文件，替换 %2 处，%3 个文件没有变化")
+                    .arg(filesDone_)
+                    .arg(replacementsInAll_)
+                    .arg(unchangedFiles_);
+    }
     // Files of more than one encoding: say how many were taken as each.
     QStringList taken;
     for (const Encoding encoding : {Encoding::Gbk, Encoding::Gb18030, Encoding::Utf8}) {
@@ -350,26 +379,38 @@ QString ReplaceJob::completionMessage() const {
     if (taken.size() > 1) {
         text += QStringLiteral("\n\n文件的编码：") + taken.join(QStringLiteral("，"));
     }
-    if (failures_.empty()) {
-        return text;
-    }
-    text += QStringLiteral("\n\n有 %1 个文件没有处理好：").arg(failures_.size());
-    int listed = 0;
-    for (const Failure& failure : failures_) {
-        if (listed++ == kListedFailures) {
-            text += QStringLiteral("\n……");
-            break;
+    if (!failures_.empty()) {
+        text += QStringLiteral("\n\n有 %1 个文件没有处理好：").arg(failures_.size());
+        int listed = 0;
+        for (const Failure& failure : failures_) {
+            if (listed++ == kListedFailures) {
+                text += QStringLiteral("\n……");
+                break;
+            }
+            text += QStringLiteral("\n%1：%2").arg(pathToQString(failure.path), failure.reason);
         }
-        text += QStringLiteral("\n%1：%2").arg(pathToQString(failure.path), failure.reason);
+    }
+    // Every listed file that was not done is named: those deleted before their turn here,
+    // and after a stop those left in the list (in the details).
+    const QStringList left = undone_.leftLines();
+    if (!left.isEmpty()) {
+        text += QStringLiteral("\n\n有 %1 个文件没有处理：\n").arg(left.size()) +
+                firstLines(left, kListedFailures).join(QLatin1Char('\n'));
     }
     return text;
+}
+
+QString ReplaceJob::completionDetails() const {
+    QStringList lines = details_;
+    lines << stoppedLines_ << undone_.leftLines();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ReplaceJob::finishOnWindowThread(bool stopped) {
     worker_.join();
     progress_->finish();
-    if (!stopped) {
-        dialogs().messageWithDetails(completionMessage(), details_.join(QLatin1Char('\n')));
+    if (!stopped || stopAsked_) {
+        dialogs().messageWithDetails(completionMessage(stopped), completionDetails());
     }
     startButton_->setEnabled(true);
     emit finished();

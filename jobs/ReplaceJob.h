@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ListRun.h"
 #include "WorkerControl.h"
 #include "text/Text.h"
 
@@ -74,7 +75,9 @@ class ReplaceJob : public QObject {
     // Counts the file in the run's summary and gives it its line of the details.
     void recordFile(const std::string& inputPath, const FileReplaceResult* result,
                     std::size_t failuresBefore);
-    QString completionMessage() const;
+    // What 完成 says, or after a stop "已终止：完成 N 个，未处理 M 个"; and its details.
+    QString completionMessage(bool stopped) const;
+    QString completionDetails() const;
 
     EntryListModel* files_;
     EntryListModel* finds_;
@@ -102,11 +105,11 @@ class ReplaceJob : public QObject {
     WorkerControl worker_;
 
     // Job state, owned by the worker while it runs.
-    int fileIndex_ = 0;
     Text workText_;
     std::vector<Failure> failures_;
     std::array<int, 3> filesByEncoding_{};  // files taken as gbk, gb18030, utf-8
     bool dryRun_ = false;                   // set before the worker starts
+    bool stopAsked_ = false;                // 终止 was pressed (window thread)
     // The pairs as the run found them when it started, checked, in the run's mode.
     std::shared_ptr<const PairTable> startPairs_;
     // The summary: files gone through, replacements in all, files that no pair changed;
@@ -115,6 +118,11 @@ class ReplaceJob : public QObject {
     std::uint64_t replacementsInAll_ = 0;
     int unchangedFiles_ = 0;
     QStringList details_;
+    // The listed files the run did not do: deleted before their turn; after a stop, the
+    // file in progress and those still ahead (how many, and their lines of the details).
+    UndoneEntries undone_;
+    int notDone_ = 0;
+    QStringList stoppedLines_;
 };
 
 }  // namespace vorlane

@@ -75,6 +75,15 @@ void SplitPage::runSplit() {
 }
 
 void SplitPage::split() {
+    // The delimiter is asked for first: a cancelled box leaves the page as it was.
+    std::optional<QString> typed;
+    if (front_->isChecked()) {
+        typed = dialogs().inputText(QStringLiteral("输入要查找的内容！"),
+                                    QStringLiteral("取一段内容的前面"), QString());
+        if (!typed) {
+            return;
+        }
+    }
     bar_->setPosition(0);
     output_->clearText();
     output_->setEncoding(sourceEncoding_);
@@ -88,11 +97,9 @@ void SplitPage::split() {
         output_->setEncodedText(kept);
         bar_->setPosition(bar_->maximumValue());
     }
-    if (front_->isChecked()) {
-        const std::optional<QString> typed = dialogs().inputText(
-            QStringLiteral("输入要查找的内容！"), QStringLiteral("取一段内容的前面"), QString());
+    if (typed) {
         // The delimiter is looked for in the file's own encoding.
-        const EncodeResult delimiter = qStringToText(sourceEncoding_, typed.value_or(QString()));
+        const EncodeResult delimiter = qStringToText(sourceEncoding_, *typed);
         if (!delimiter.ok) {
             dialogs().message(refusalMessage(sourceEncoding_, delimiter.badCharacter));
             return;

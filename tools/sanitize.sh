@@ -19,7 +19,7 @@ supp=$here/tools/sanitizers
 bash "$here/tools/setup.sh"
 
 # The tests that drive real worker threads; the names are ctest's.
-tsan_tests=(ReplaceJobTest MergeAndSplitTest FileFaultTest CryptPagesTest cli_tests)
+tsan_tests=(ReplaceJobTest MergeAndSplitTest FileFaultTest CryptPagesTest ListRunTest cli_tests)
 
 configure() {
     local dir=$1 flags=$2

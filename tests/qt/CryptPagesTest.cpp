@@ -71,7 +71,7 @@ class CryptPagesTest : public QObject {
     }
 
     void multiDecryptNeverOverwritesAListedFileNotReadYet() {
-        writeBytes(path("a.txt"), "plain");
+        writeBytes(path("a.txt"), std::string(scrambleText("first", filePass).view()));
         const std::string scrambled(scrambleText("secret", filePass).view());
         writeBytes(path("a.txt.bak.txt"), scrambled);
         WindowFixture w;
@@ -108,7 +108,7 @@ class CryptPagesTest : public QObject {
         QCOMPARE(readBytes(path("even.txt.bak.txt")).size(), 2u * 2 + 120);
         QCOMPARE(readBytes(path("odd.txt.bak.txt")).size(), 2u * 3 + 119);
         QCOMPARE(readBytes(path("empty.txt.bak.txt")).size(), 120u);
-        QVERIFY(w.find<QWidget>("选择夹1:加密")->isEnabled());
+        QVERIFY(w.find<QWidget>("按钮18")->isEnabled());
 
         for (const auto& [name, content] : files) {
             w.find<ListBox>("列表框5")->addEntry(Text(path(name + ".bak.txt")));
@@ -184,17 +184,20 @@ class CryptPagesTest : public QObject {
         QVERIFY(runMulti(w, "按钮18"));
         const QString report = w.dialogs.messages().last();
         QVERIFY(report.startsWith(QStringLiteral("加密完成！")));
+        QVERIFY(report.contains(QString::fromStdString(path("no-such-file.txt")) +
+                                QStringLiteral("：无法读取（文件或文件夹不存在），没有写出结果")));
         QVERIFY(report.contains(QStringLiteral("无法读取")));
-        QVERIFY(report.contains(QStringLiteral("无法写入")));
-        QCOMPARE(readBytes(path("no-such-file.txt.bak.txt")).size(), 120u);
+        // A missing input is no empty text: it gets no output.
+        QVERIFY(!QFile::exists(QString::fromStdString(path("no-such-file.txt.bak.txt"))));
 
         w.click("按钮20");
         QVERIFY(w.dialogs.messages().last().contains(QStringLiteral("不是真正的加密")));
     }
 
-    // A multi-mode run leaves the window thread at once: the page stays locked until its
-    // message, both pages may run side by side, and a pipe in the list is refused rather
-    // than waited on.
+    // A multi-mode run leaves the window thread at once: 开始 and the mode stay locked
+    // until its message (the list and its buttons do not: the run takes the list entry by
+    // entry), both pages may run side by side, and a pipe in the list is refused rather
+    // than waited on, with no output.
     void multiModeRunsOnAWorkerAndLocksItsPage() {
         WindowFixture w;
         QVERIFY(::mkfifo(path("pipe.txt").c_str(), 0600) == 0);
@@ -210,8 +213,13 @@ class CryptPagesTest : public QObject {
         w.click("按钮18");
         w.click("按钮23");
         QVERIFY(w.dialogs.messages().isEmpty());
-        QVERIFY(!w.find<QWidget>("选择夹1:加密")->isEnabled());
-        QVERIFY(!w.find<QWidget>("选择夹1:解密")->isEnabled());
+        for (const char* locked :
+             {"按钮18", "分组框14", "分组框13", "按钮23", "分组框17", "分组框16"}) {
+            QVERIFY2(!w.find<QWidget>(locked)->isEnabled(), locked);
+        }
+        for (const char* free : {"列表框4", "按钮24", "按钮25", "列表框5", "按钮26", "按钮27"}) {
+            QVERIFY2(w.find<QWidget>(free)->isEnabled(), free);
+        }
         w.click("按钮18");  // locked: no second run
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
 
@@ -219,13 +227,16 @@ class CryptPagesTest : public QObject {
         const QString encrypted =
             w.dialogs.messages().filter(QStringLiteral("加密完成！")).value(0);
         QVERIFY2(encrypted.contains(QString::fromStdString(path("pipe.txt")) +
-                                    QStringLiteral("：无法读取（不是普通文件），按空文本处理")),
+                                    QStringLiteral("：无法读取（不是普通文件），没有写出结果")),
                  qPrintable(encrypted));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("pipe.txt.bak.txt"))));
         QVERIFY(w.dialogs.messages().contains(QStringLiteral("解密完成！")));
         QCOMPARE(readBytes(path("a.txt.bak.txt")).size(), 2u * 2 + 120);
         QCOMPARE(readBytes(path("s.txt.bak.txt")), std::string("plain"));
-        QVERIFY(w.find<QWidget>("选择夹1:加密")->isEnabled());
-        QVERIFY(w.find<QWidget>("选择夹1:解密")->isEnabled());
+        for (const char* locked :
+             {"按钮18", "分组框14", "分组框13", "按钮23", "分组框17", "分组框16"}) {
+            QVERIFY2(w.find<QWidget>(locked)->isEnabled(), locked);
+        }
         QCOMPARE(w.find<ProgressBar>("进度条5")->position(), 2);
         QCOMPARE(w.find<ProgressBar>("进度条6")->position(), 1);
     }
@@ -294,9 +305,9 @@ class CryptPagesTest : public QObject {
         QVERIFY2(report.contains(QString::fromStdString(path("plain.txt")) +
                                  QStringLiteral("：这段文字没有加密过，无法解密")),
                  qPrintable(report));
-        // Unreadable, it is the empty text: listed once, as unreadable, and not written.
+        // Unreadable: listed once, as unreadable, and not written.
         QVERIFY2(report.endsWith(QString::fromStdString(path("missing.txt")) +
-                                 QStringLiteral("：无法读取（文件或文件夹不存在）")),
+                                 QStringLiteral("：无法读取（文件或文件夹不存在），没有写出结果")),
                  qPrintable(report));
         QCOMPARE(readBytes(path("1.txt.bak.txt")), std::string("first"));
         QCOMPARE(readBytes(path("plain.txt.bak.txt")), std::string("older"));

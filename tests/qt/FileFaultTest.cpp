@@ -121,7 +121,8 @@ class FileFaultTest : public QObject {
         QVERIFY(leftovers(disk.path()).isEmpty());
     }
 
-    void mergeGoesOnPastFoldersAndInputsThatVanish() {
+    // A part that cannot be read leaves no merged result: every such part is named.
+    void mergeNamesEveryUnreadablePartAndMakesNoResult() {
         writeBytes(path("a.txt"), "A");
         makeFifo("held.txt");
         QDir(dir_->path()).mkdir(QStringLiteral("folder.txt"));
@@ -136,15 +137,17 @@ class FileFaultTest : public QObject {
         QVERIFY(QFile::remove(QString::fromStdString(path("gone.txt"))));
         w.click("按钮15");
         QVERIFY(done.wait(20000));
-        QCOMPARE(job->mergedText(), Text("AB"));
+        QCOMPARE(job->mergedText(), Text());
         const QString message = w.dialogs.messages().value(0);
-        QVERIFY2(message.contains(QStringLiteral("有 3 个文件无法读取")), qPrintable(message));
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("合并没有完成：有 3 个文件无法读取，没有合并结果。\n")),
+                 qPrintable(message));
         QVERIFY(message.contains(QString::fromStdString(path("held.txt")) +
-                                 QStringLiteral("：不是普通文件")));
+                                 QStringLiteral("：无法读取（不是普通文件）")));
         QVERIFY(message.contains(QString::fromStdString(path("folder.txt")) +
-                                 QStringLiteral("：这是一个文件夹，不是文件")));
+                                 QStringLiteral("：无法读取（这是一个文件夹，不是文件）")));
         QVERIFY(message.contains(QString::fromStdString(path("gone.txt")) +
-                                 QStringLiteral("：文件或文件夹不存在")));
+                                 QStringLiteral("：无法读取（文件或文件夹不存在）")));
     }
 
     void mergeSavesThatCannotBeWrittenSaySo_data() {

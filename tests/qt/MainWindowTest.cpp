@@ -195,12 +195,20 @@ class MainWindowTest : public QObject {
                                    << "此文件已经存在！" << QStringList{"/d/x/a.txt"};
         QTest::newRow("case differs") << QStringList{"/d/x/a.txt"} << "/D/x/a.txt"
                                       << "" << QStringList{"/d/x/a.txt", "/D/x/a.txt"};
+        // The duplicate test compares whole paths: a path inside a longer entry, or across
+        // two neighbouring entries, is another file.
         QTest::newRow("part of a longer entry")
             << QStringList{"/d/x/a.txt.old"} << "/d/x/a.txt"
-            << "此文件已经存在！" << QStringList{"/d/x/a.txt.old"};
+            << "" << QStringList{"/d/x/a.txt.old", "/d/x/a.txt"};
+        QTest::newRow("after its own output")
+            << QStringList{"/d/x/a.txt.bak.txt"} << "/d/x/a.txt"
+            << "" << QStringList{"/d/x/a.txt.bak.txt", "/d/x/a.txt"};
         QTest::newRow("across the seam of two entries")
             << QStringList{"/p/1.txt/q", "x.txt"} << "/qx.txt"
-            << "此文件已经存在！" << QStringList{"/p/1.txt/q", "x.txt"};
+            << "" << QStringList{"/p/1.txt/q", "x.txt", "/qx.txt"};
+        QTest::newRow("the second of two")
+            << QStringList{"/d/a.txt", "/d/b.txt"} << "/d/b.txt"
+            << "此文件已经存在！" << QStringList{"/d/a.txt", "/d/b.txt"};
     }
     void pickSingleFile() {
         QFETCH(QStringList, listed);

@@ -33,25 +33,33 @@ class MergeAndSplitTest : public QObject {
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
-    void mergesInOrderCutsAtNulAndCountsMissingFiles() {
+    void mergesInOrderCutsAtNulAndAMissingFileLeavesNoResult() {
         writeBytes(path("a.txt"), "A\r\n");
         writeBytes(path("b.txt"), std::string("B\0hidden", 8));
         WindowFixture w;
         ListBox* list = w.find<ListBox>("列表框3");
-        for (const char* name : {"a.txt", "b.txt", "a.txt", "missing.txt"}) {
+        for (const char* name : {"a.txt", "b.txt", "a.txt"}) {
             list->addEntry(Text(path(name)));
         }
         for (int run = 0; run < 2; ++run) {
             runMerge(w);
-            QCOMPARE(w.find<ProgressBar>("进度条4")->position(), 4);
-            QCOMPARE(w.find<ProgressBar>("进度条4")->maximumValue(), 4);
+            QCOMPARE(w.find<ProgressBar>("进度条4")->position(), 3);
+            QCOMPARE(w.find<ProgressBar>("进度条4")->maximumValue(), 3);
         }
         QCOMPARE(w.window->findChild<MergeJob*>()->mergedText(), Text("A\r\nBA\r\n"));
-        const QStringList messages = w.dialogs.messages();
-        QCOMPARE(messages.size(), 2);
-        QVERIFY(messages[0].startsWith(QStringLiteral("合并完成！请保存出去！")));
-        QVERIFY(messages[0].contains(QStringLiteral("missing.txt")));
+        QCOMPARE(w.dialogs.messages(),
+                 (QStringList{"合并完成！请保存出去！", "合并完成！请保存出去！"}));
         QVERIFY(w.find<QPushButton>("按钮15")->isEnabled());
+
+        // A missing part is no empty text: no merged result, and the part is named.
+        list->addEntry(Text(path("missing.txt")));
+        runMerge(w);
+        QCOMPARE(w.find<ProgressBar>("进度条4")->position(), 4);
+        QCOMPARE(w.window->findChild<MergeJob*>()->mergedText(), Text());
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral("合并没有完成：有 1 个文件无法读取，没有合并结果。\n") +
+                     QString::fromStdString(path("missing.txt")) +
+                     QStringLiteral("：无法读取（文件或文件夹不存在）"));
     }
 
     void saveNames_data() {
@@ -148,8 +156,10 @@ class MergeAndSplitTest : public QObject {
         w.dialogs.inputs.push_back(QStringLiteral("none"));
         w.click("按钮11");
         QCOMPARE(output->encodedText().size(), 15u);
-        w.click("按钮11");  // cancelled input box: the empty delimiter keeps everything
-        QCOMPARE(output->encodedText().size(), 15u);
+        w.dialogs.inputs.push_back(QStringLiteral("###"));
+        w.click("按钮11");
+        w.click("按钮11");  // cancelled input box: nothing happens, the result stays
+        QCOMPARE(output->encodedText(), Text("\xB5\xDA\xD2\xBB\xD5\xC2"));
 
         w.click("按钮12");
         QCOMPARE(w.dialogs.messages().last(),

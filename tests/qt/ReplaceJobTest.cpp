@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ReadHold.h"
 #include "WindowFixture.h"
 #include "app/WindowLayout.h"
 #include "files/ProgressBar.h"
@@ -64,6 +65,14 @@ class ReplaceJobTest : public QObject {
         QSignalSpy done(job(w), &ReplaceJob::finished);
         w.click("按钮1");
         return done.wait(60000);
+    }
+
+    // Deletes a row of 列表框1 as a double-click on it does.
+    static void deleteRow(WindowFixture& w, int row) {
+        auto* list = w.find<ListBox>("列表框1");
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QCOMPARE(list->selectedIndex(), row);
+        emit list->doubleClickedList();
     }
 
   private slots:
@@ -287,6 +296,33 @@ class ReplaceJobTest : public QObject {
         QVERIFY(!QFile::exists(QStringLiteral(".bak.txt")));
     }
 
+    // A run takes its list entry by entry: deleting an entry it has done, while it is on
+    // another one, changes nothing for the rest. Every file still in the list gets its
+    // output, and 完成 counts what was done.
+    void deletingADoneEntryDuringARunChangesNothingForTheOthers() {
+        WindowFixture w;
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt";
+            writeBytes(path(name), "ba " + std::to_string(i));
+            w.find<ListBox>("列表框1")->addEntry(Text(path(name)));
+        }
+        addPair(w, "ba", "ab");
+        QSignalSpy done(job(w), &ReplaceJob::finished);
+        ReadHold hold(path("f10.txt"));
+        w.click("按钮1");
+        QVERIFY(hold.waitUntilHeld());
+        deleteRow(w, 0);  // f0, done long ago
+        hold.release();
+        QVERIFY(done.wait(60000));
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt.bak.txt";
+            QVERIFY2(QFile::exists(QString::fromStdString(path(name))), name.c_str());
+            QCOMPARE(readBytes(path(name)), "ab " + std::to_string(i));
+        }
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral("完成\n共 20 个文件，替换 20 处，0 个文件没有变化"));
+    }
+
     void pauseContinueEqualsAnUninterruptedRun() {
         writeBytes(path("big.txt"), bigText());
         WindowFixture w;
@@ -333,7 +369,8 @@ class ReplaceJobTest : public QObject {
         QCOMPARE(readBytes(path("1.txt.bak.txt")), std::string("ab"));
         QCOMPARE(readBytes(path("2.txt.bak.txt")), std::string("from an earlier run"));
         QVERIFY(!QFile::exists(QString::fromStdString(path("3.txt.bak.txt"))));
-        QVERIFY(w.dialogs.messages().isEmpty());  // no "完成" after a stop
+        // No "完成" after a stop: what was done and what was not.
+        QCOMPARE(w.dialogs.messages(), QStringList{"已终止：完成 1 个，未处理 2 个"});
         QCOMPARE(w.find<QLabel>("标签9")->text(), QStringLiteral("66%"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 
@@ -367,10 +404,16 @@ class ReplaceJobTest : public QObject {
         QCOMPARE(w.dialogs.messages(), QStringList{"请先在“替换”页添加替换对"});
         QVERIFY(!job(w)->running());
         addPair(w, "a", "b");
-        QVERIFY(runToEnd(w));  // an empty file list ends at once, unpaused
+        // No files: nor is a run over none any work done.
+        w.click("按钮1");
+        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("列表里没有文件"));
+        QVERIFY(!job(w)->running());
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 0);
+        writeBytes(path("a.txt"), "a");
+        listFiles(w, {"a.txt"});
+        QVERIFY(runToEnd(w));  // a run starts unpaused
         QCOMPARE(w.dialogs.messages().last(),
-                 QStringLiteral("完成\n共 0 个文件，替换 0 处，0 个文件没有变化"));
-        QCOMPARE(w.find<ProgressBar>("进度条1")->maximumValue(), 0);
+                 QStringLiteral("完成\n共 1 个文件，替换 1 处，0 个文件没有变化"));
         QCOMPARE(w.find<QPushButton>("按钮3")->text(), QStringLiteral("暂停"));
     }
 

@@ -1,0 +1,101 @@
+#include "ListRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "batch/UnreadInputs.h"
+#include "files/QtText.h"
+
+namespace vorlane {
+
+bool nextStep(ListWalk& walk, const EntryListModel& list, WorkerControl& worker,
+              ListWalk::Step& step) {
+    step = walk.next();
+    while (!step.entry && list.filling()) {
+        if (!worker.checkpoint()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ListWalk::Step later = walk.next();
+        step.joined.insert(step.joined.end(), std::make_move_iterator(later.joined.begin()),
+                           std::make_move_iterator(later.joined.end()));
+        step.left.insert(step.left.end(), std::make_move_iterator(later.left.begin()),
+                         std::make_move_iterator(later.left.end()));
+        step.entry = std::move(later.entry);
+        step.ahead = later.ahead;
+    }
+    return true;
+}
+
+void InputsAhead::follow(const ListWalk::Step& step) {
+    for (const ListWalk::Entry& entry : step.joined) {
+        std::error_code error;
+        if (!entry.text.empty() && std::filesystem::exists(std::string(entry.text.view()), error)) {
+            std::string key = pathKey(std::string(entry.text.view()));
+            ++counts_[key];
+            keys_.emplace(entry.id, std::move(key));
+        }
+    }
+    for (const ListWalk::Entry& entry : step.left) {
+        forget(entry.id);
+    }
+    if (step.entry) {
+        forget(step.entry->id);
+    }
+}
+
+void InputsAhead::forget(EntryId id) {
+    const auto found = keys_.find(id);
+    if (found == keys_.end()) {
+        return;
+    }
+    const auto count = counts_.find(found->second);
+    if (count != counts_.end() && --count->second == 0) {
+        counts_.erase(count);
+    }
+    keys_.erase(found);
+}
+
+bool InputsAhead::wouldReplace(const std::string& output) const {
+    return !counts_.empty() && counts_.count(pathKey(output)) != 0;
+}
+
+void UndoneEntries::noteLeft(std::vector<ListWalk::Entry> left) {
+    left_.insert(left_.end(), std::make_move_iterator(left.begin()),
+                 std::make_move_iterator(left.end()));
+}
+
+QStringList UndoneEntries::leftLines() const {
+    std::vector<const ListWalk::Entry*> shown;
+    for (const ListWalk::Entry& entry : left_) {
+        if (done_.count(std::string(entry.text.view())) == 0) {
+            shown.push_back(&entry);
+        }
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const auto* a, const auto* b) { return a->id < b->id; });
+    QStringList lines;
+    for (const ListWalk::Entry* entry : shown) {
+        lines << pathToQString(entry->text.view()) + QStringLiteral("：") + utf8(kLeftTheList);
+    }
+    return lines;
+}
+
+QStringList UndoneEntries::stoppedLines(const std::vector<ListWalk::Entry>& undone) {
+    QStringList lines;
+    for (const ListWalk::Entry& entry : undone) {
+        lines << pathToQString(entry.text.view()) + QStringLiteral("：") + utf8(kStoppedBefore);
+    }
+    return lines;
+}
+
+QStringList firstLines(const QStringList& lines, int count) {
+    if (lines.size() <= count) {
+        return lines;
+    }
+    return lines.mid(0, count) << QStringLiteral("……");
+}
+
+}  // namespace vorlane
