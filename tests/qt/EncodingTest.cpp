@@ -79,7 +79,9 @@ class EncodingTest : public QObject {
                                 "文件的编码：GBK 1 个，GB18030 1 个，UTF-8 2 个"));
     }
 
-    void aReplacementAFileCannotHoldFailsThatFileAlone() {
+    // 自动识别 takes any character: a GBK file comes out in GB18030 where a replacement
+    // needs it, and the details say so; taken as GBK by request, it fails alone.
+    void aReplacementGbkLacksMakesTheGbkFileGb18030() {
         writeBytes(path("gbk.txt"), kBeforeGbk);
         writeBytes(path("utf8.txt"), "的");
         writeBytes(path("utf16.txt"), std::string("\xFF\xFE"
@@ -89,17 +91,27 @@ class EncodingTest : public QObject {
         for (const char* name : {"gbk.txt", "utf8.txt", "utf16.txt"}) {
             w.find<ListBox>("列表框1")->addEntry(Text(path(name)));
         }
-        typePair(w, QStringLiteral("的"), QStringLiteral("😀"));  // 自动识别 takes any character
+        typePair(w, QStringLiteral("的"), QStringLiteral("😀"));
         QVERIFY(runReplace(w));
-        QVERIFY2(!QFile::exists(QString::fromStdString(path("gbk.txt.bak.txt"))),
-                 qPrintable(w.dialogs.calls.join("; ")));
+        QCOMPARE(readBytes(path("gbk.txt.bak.txt")), kBeforeGbk.substr(0, 6) + "\x94\x39\xFC\x36");
         QVERIFY(!QFile::exists(QString::fromStdString(path("utf16.txt.bak.txt"))));
         QCOMPARE(readBytes(path("utf8.txt.bak.txt")), std::string("😀"));
+        const QString details = w.dialogs.details.last();
+        QVERIFY2(
+            details.contains(QStringLiteral("gbk.txt：替换 1 处；结果含有 GBK 编码中没有的字符，"
+                                            "按 GB18030 写出")),
+            qPrintable(details));
+        QVERIFY2(w.dialogs.messages().last().contains(
+                     QStringLiteral("utf16.txt：这是 UTF-16 编码的文件")),
+                 qPrintable(w.dialogs.messages().last()));
+
+        QFile::remove(QString::fromStdString(path("gbk.txt.bak.txt")));
+        choose(w, "GBK");
+        QVERIFY(runReplace(w));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("gbk.txt.bak.txt"))));
         const QString message = w.dialogs.messages().last();
         QVERIFY2(message.contains(QStringLiteral("gbk.txt：第 1 对的替换内容含有“😀”（U+1F600），"
                                                  "GBK 编码中没有这个字符")),
-                 qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("utf16.txt：这是 UTF-16 编码的文件")),
                  qPrintable(message));
     }
 
@@ -212,6 +224,24 @@ class EncodingTest : public QObject {
         QVERIFY2(message.startsWith(QStringLiteral("合并完成！请保存出去！")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("GBK 2 个：")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("UTF-8 1 个：")), qPrintable(message));
+    }
+
+    void mergeKeepsOneByteOrderMarkAndSaysSo() {
+        writeBytes(path("1.txt"), kBom + "甲");
+        writeBytes(path("2.txt"), kBom + "乙");
+        writeBytes(path("3.txt"), kBom + "丙");
+        WindowFixture w;
+        for (const char* name : {"1.txt", "2.txt", "3.txt"}) {
+            w.find<ListBox>("列表框3")->addEntry(Text(path(name)));
+        }
+        auto* job = w.window->findChild<MergeJob*>();
+        QSignalSpy done(job, &MergeJob::finished);
+        w.click("按钮15");
+        QVERIFY(done.wait(20000));
+        QCOMPARE(job->mergedText().bytes(), kBom + "甲乙丙");
+        const QString message = w.dialogs.messages().last();
+        QVERIFY2(message.contains(QStringLiteral("去掉了 2 个文件开头的 BOM")),
+                 qPrintable(message));
     }
 
     void findListIsSavedInGbkOrUtf8() {

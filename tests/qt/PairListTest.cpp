@@ -175,7 +175,8 @@ class PairListTest : public QObject {
         trigger(w, "导出…");
         QCOMPARE(w.dialogs.calls, QStringList{"save:替换对文件|*.tsv *.txt"});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{chosen});
-        QCOMPARE(readBytes(path), std::string("山\t😀\n𠀀\ta\\tb\\\\c\n天\t地\n"));
+        QCOMPARE(readBytes(path), std::string("\xEF\xBB\xBF"
+                                              "山\t😀\n𠀀\ta\\tb\\\\c\n天\t地\n"));
 
         w.dialogs.answers.push_back(QuestionAnswer::Yes);
         trigger(w, "清空");

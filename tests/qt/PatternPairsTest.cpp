@@ -524,7 +524,8 @@ class PatternPairsTest : public QObject {
         trigger(w, QStringLiteral("导出…"));
         // A pattern's backslashes are its own and stay as they are.
         QCOMPARE(readBytes(path("pairs.tsv")),
-                 std::string("山\t水\n^第(\\d+)章\t第$1回\tregex\n[ \\t]+$\t\tregex\n"
+                 std::string("\xEF\xBB\xBF"
+                             "山\t水\n^第(\\d+)章\t第$1回\tregex\n[ \\t]+$\t\tregex\n"
                              "(\\w+)\\\\\t\\U$1\tregex\na\\\\b\tc\n"));
 
         w.dialogs.answers.push_back(QuestionAnswer::Yes);
