@@ -115,6 +115,50 @@ class EncodingTest : public QObject {
                  qPrintable(message));
     }
 
+    // A file with a NUL byte, or not in the encoding chosen, is listed with its reason and
+    // gets no output: never cut at the NUL, never changed in the wrong bytes (GBK 乤 is
+    // 81 61, whose 61 UTF-8 would take for an "a").
+    void filesThatAreNoTextOfTheirEncodingGetNoOutput() {
+        writeBytes(path("nul.txt"), std::string("ab\0\xB5\xC4"
+                                                "cd\r\n",
+                                                8));
+        writeBytes(path("gbk.txt"), "ok\n\x81\x61 a\n");
+        writeBytes(path("utf8.txt"), "受 a\n");
+        WindowFixture w;
+        for (const char* name : {"nul.txt", "gbk.txt", "utf8.txt"}) {
+            w.find<ListBox>("列表框1")->addEntry(Text(path(name)));
+        }
+        typePair(w, QStringLiteral("a"), QStringLiteral("A"));
+        QVERIFY(runReplace(w));
+        QVERIFY(!QFile::exists(QString::fromStdString(path("nul.txt.bak.txt"))));
+        QVERIFY2(w.dialogs.messages().last().contains(QStringLiteral("nul.txt：第 3 个字节是 NUL")),
+                 qPrintable(w.dialogs.messages().last()));
+        QCOMPARE(readBytes(path("gbk.txt.bak.txt")), std::string("ok\n\x81\x61 A\n"));
+        QCOMPARE(readBytes(path("utf8.txt.bak.txt")), std::string("受 A\n"));
+
+        const struct {
+            const char* menu;
+            const char* refused;
+            const char* kept;
+            const char* reason;
+        } forced[] = {
+            {"UTF-8", "gbk.txt", "utf8.txt", "gbk.txt：按 UTF-8 读取时第 2 行有不成字的字节"},
+            {"GBK", "utf8.txt", "gbk.txt", "utf8.txt：按 GBK 读取时第 1 行有不成字的字节"},
+        };
+        for (const auto& row : forced) {
+            QFile::remove(QString::fromStdString(path("gbk.txt.bak.txt")));
+            QFile::remove(QString::fromStdString(path("utf8.txt.bak.txt")));
+            choose(w, row.menu);
+            QVERIFY(runReplace(w));
+            QVERIFY2(!QFile::exists(QString::fromStdString(path(row.refused) + ".bak.txt")),
+                     row.menu);
+            QVERIFY2(QFile::exists(QString::fromStdString(path(row.kept) + ".bak.txt")), row.menu);
+            const QString message = w.dialogs.messages().last();
+            QVERIFY2(message.contains(QString::fromUtf8(row.reason)), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("请选择自动识别")), qPrintable(message));
+        }
+    }
+
     void aForcedEncodingIsHowEveryFileIsTaken() {
         writeBytes(path("utf8.txt"), "晻常暢的");
         WindowFixture w;
