@@ -367,34 +367,26 @@ bool isUpperCyrillic(char32_t c) {
 // Cyrillic as people write it: at least three letters, every word in lower case, upper
 // case, or with a capital first. GBK's common characters read as UTF-8 give a Cyrillic
 // letter for each character of the row D0 (小 is С, 写 is д), in either case at random.
-bool naturalCyrillic(const std::u32string& nonAscii, const std::u32string& words) {
-    if (nonAscii.size() < 3) {
-        return false;
-    }
-    for (const char32_t c : nonAscii) {
-        if (!isCyrillicLetter(c)) {
-            return false;
-        }
-    }
-    // `words`: the letters with U+0020 between words.
-    std::size_t start = 0;
-    while (start < words.size()) {
-        std::size_t end = words.find(U' ', start);
-        if (end == std::u32string::npos) {
-            end = words.size();
-        }
+// `words`: the non-ASCII characters, with one U+0020 where ASCII stood between them.
+bool naturalCyrillic(const std::u32string& words) {
+    std::size_t letters = 0;
+    for (std::size_t start = 0; start < words.size();) {
+        std::size_t end = std::min(words.find(U' ', start), words.size());
         std::size_t upper = 0;
         for (std::size_t i = start; i < end; ++i) {
+            if (!isCyrillicLetter(words[i])) {
+                return false;
+            }
             upper += isUpperCyrillic(words[i]) ? 1 : 0;
         }
-        const std::size_t length = end - start;
         const bool capitalised = upper == 1 && isUpperCyrillic(words[start]);
-        if (upper != 0 && upper != length && !capitalised) {
+        if (upper != 0 && upper != end - start && !capitalised) {
             return false;
         }
+        letters += end - start;
         start = end + 1;
     }
-    return true;
+    return letters >= 3;
 }
 
 // Valid UTF-8 that is also well-formed GBK/GB18030 (every byte above 0x7F in a two-byte
@@ -425,22 +417,16 @@ bool readsAsGbk(std::string_view bytes) {
     }
     bool onlyLetters = true;
     bool asciiLetters = false;
-    std::u32string nonAscii;
     std::u32string words;
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t length = characterLength(Encoding::Utf8, bytes, at);
         char32_t c = p[at];
         if (length > 1) {
-            c = length == 2 ? (p[at] & 0x1FU) << 6 | (p[at + 1] & 0x3FU)
-                : length == 3
-                    ? (p[at] & 0x0FU) << 12 | (p[at + 1] & 0x3FU) << 6 | (p[at + 2] & 0x3FU)
-                    : (p[at] & 0x07U) << 18 | (p[at + 1] & 0x3FU) << 12 | (p[at + 2] & 0x3FU) << 6 |
-                          (p[at + 3] & 0x3FU);
+            c = utf8Character(p + at, length);
             if (!plausibleInUtf8(c)) {
                 return true;
             }
             onlyLetters = onlyLetters && c < 0x460;
-            nonAscii.push_back(c);
             words.push_back(c);
         } else {
             asciiLetters = asciiLetters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -450,7 +436,7 @@ bool readsAsGbk(std::string_view bytes) {
         }
         at += length;
     }
-    return onlyLetters && !asciiLetters && allCommon && !naturalCyrillic(nonAscii, words);
+    return onlyLetters && !asciiLetters && allCommon && !naturalCyrillic(words);
 }
 
 // Up to this size a text valid in both is judged by what it says; longer ones are UTF-8,

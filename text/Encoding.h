@@ -81,6 +81,20 @@ inline std::size_t characterLength(Encoding encoding, std::string_view text, std
     return length;
 }
 
+// The character a well-formed UTF-8 sequence of 2 to 4 bytes stands for (its length as
+// characterLength gives it).
+inline char32_t utf8Character(const unsigned char* p, std::size_t length) {
+    switch (length) {
+        case 2:
+            return (p[0] & 0x1FU) << 6 | (p[1] & 0x3FU);
+        case 3:
+            return (p[0] & 0x0FU) << 12 | (p[1] & 0x3FU) << 6 | (p[2] & 0x3FU);
+        default:
+            return (p[0] & 0x07U) << 18 | (p[1] & 0x3FU) << 12 | (p[2] & 0x3FU) << 6 |
+                   (p[3] & 0x3FU);
+    }
+}
+
 // True when the position right after `byte` is a boundary in every text: a character
 // never goes on past such a byte. Walks may start afresh there.
 inline bool endsEveryCharacter(Encoding encoding, unsigned char byte) {

@@ -264,7 +264,11 @@ ReplacePlan::RunResult ReplacePlan::runOnePass(std::size_t stepIndex, std::strin
         if (walk && walkAll) {
             walk->walkToEnd();
             result.walked = true;
-            result.fourByte = walk->sawFourByte();
+            // The walk steps over what it replaced: a find's own four-byte characters
+            // count where it occurred.
+            DoubleByteWalk inFind(bytes.find, true);
+            inFind.walkToEnd(true);
+            result.fourByte = walk->sawFourByte() || (count > 0 && inFind.sawFourByte());
             result.halfCharacters = walk->sawHalfCharacter();
         }
     }
@@ -334,31 +338,6 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
         result.text = std::move(run.text);
         return result;
     }
-    // A GB18030 list of one find: its own walk tells whether the text holds half
-    // characters (and four-byte ones), so the text is walked once. Where it holds half
-    // characters the result is not taken, and the steps below settle it.
-    if (steps_.size() == 1 && steps_[0].kind == StepKind::Run && encoding_ == Encoding::Gb18030 &&
-        onlyFind(encoding_, pairs_, steps_[0].first, steps_[0].last) != SIZE_MAX) {
-        if (beforePair) {
-            beforePair(steps_[0].first);
-        }
-        RunResult run = runOnePass(0, input, checkpoint, bound, true);
-        if (run.walked && run.status == ReplaceStatus::Done && !run.halfCharacters) {
-            result.text = std::move(run.text);
-            for (const std::size_t count : run.counts) {
-                result.replacements += count;
-            }
-            result.fourByte = run.fourByte;
-            return result;
-        }
-        if (run.status == ReplaceStatus::Stopped ||
-            (run.status == ReplaceStatus::TooLarge && run.failedPair != SIZE_MAX && run.walked &&
-             !run.halfCharacters)) {
-            result.status = run.status;
-            result.failedPair = run.failedPair;
-            return result;
-        }
-    }
     // The text as the steps have made it: the input itself until one changes it (no copy
     // of a text the first step reads anyway).
     Text text;
@@ -367,9 +346,16 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
         text = std::move(made);
         current = text.view();
     };
-    // Whether the text holds half characters is found once; a pair that keeps the
-    // boundaries and brings none keeps it so.
-    bool noHalves = !hasHalfCharacters(encoding_, current);
+    // Whether the text holds half characters is found when first asked, by a walk of its
+    // own or by the walk of a GB18030 step of one find; a pair that keeps the boundaries
+    // and brings none keeps the answer.
+    std::optional<bool> halvesKnown;
+    auto noHalves = [&] {
+        if (!halvesKnown) {
+            halvesKnown = !hasHalfCharacters(encoding_, current);
+        }
+        return *halvesKnown;
+    };
     auto inTurn = [&](std::size_t k) {
         const PairBytes& pair = pairs_[k];
         if (beforePair) {
@@ -379,7 +365,7 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
                                                     {.encoding = encoding_,
                                                      .checkpoint = checkpoint,
                                                      .bound = bound,
-                                                     .noHalves = noHalves});
+                                                     .noHalves = noHalves()});
         if (replaced.status != ReplaceStatus::Done) {
             result.status = replaced.status;
             result.failedPair = k;
@@ -387,8 +373,8 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
         }
         take(std::move(replaced.text));
         result.replacements += replaced.replacements;
-        noHalves = noHalves && keepsBoundaries(encoding_, pair.find, pair.replacement, true) &&
-                   !hasHalfCharacters(encoding_, pair.replacement);
+        halvesKnown = noHalves() && keepsBoundaries(encoding_, pair.find, pair.replacement, true) &&
+                      !hasHalfCharacters(encoding_, pair.replacement);
         return true;
     };
     for (std::size_t s = 0; s < steps_.size(); ++s) {
@@ -412,27 +398,48 @@ ReplacePlan::ApplyResult ReplacePlan::apply(std::string_view input,
             }
             take(std::move(run.text));
             result.replacements += run.replacements;
-            noHalves = !hasHalfCharacters(encoding_, current);
+            halvesKnown.reset();
             continue;
         }
-        if (step.kind == StepKind::Run && noHalves) {
+        std::optional<RunResult> run;
+        if (step.kind == StepKind::Run && !halvesKnown && encoding_ == Encoding::Gb18030 &&
+            onlyFind(encoding_, pairs_, step.first, step.last) != SIZE_MAX) {
+            // The step's own walk answers, and says whether the text holds four-byte
+            // characters too when it is the input.
             if (beforePair) {
                 beforePair(step.first);
             }
-            RunResult run = runOnePass(s, current, checkpoint, bound);
-            if (run.status == ReplaceStatus::Done) {
-                take(std::move(run.text));
-                for (const std::size_t count : run.counts) {
+            run = runOnePass(s, current, checkpoint, bound, true);
+            if (run->walked) {
+                halvesKnown = !run->halfCharacters;
+                if (current.data() == input.data()) {
+                    result.fourByte = run->fourByte;
+                }
+            }
+        }
+        if (step.kind == StepKind::Run && noHalves()) {
+            if (!run) {
+                if (beforePair) {
+                    beforePair(step.first);
+                }
+                run = runOnePass(s, current, checkpoint, bound);
+            }
+            if (run->status == ReplaceStatus::Done) {
+                take(std::move(run->text));
+                for (const std::size_t count : run->counts) {
                     result.replacements += count;
                 }
                 continue;  // a one-pass run brings no half characters
             }
-            if (run.status == ReplaceStatus::Stopped ||
-                (run.status == ReplaceStatus::TooLarge && run.failedPair != SIZE_MAX)) {
-                result.status = run.status;
-                result.failedPair = run.failedPair;
+            if (run->status == ReplaceStatus::Stopped ||
+                (run->status == ReplaceStatus::TooLarge && run->failedPair != SIZE_MAX)) {
+                result.status = run->status;
+                result.failedPair = run->failedPair;
                 return result;
             }
+        } else if (run && run->status == ReplaceStatus::Stopped) {
+            result.status = ReplaceStatus::Stopped;
+            return result;
         }
         for (std::size_t k = step.first; k < step.last; ++k) {
             if (pairs_[k].find.empty()) {

@@ -126,7 +126,7 @@ class ReplacePlan {
         // in turn counts them (when Done).
         std::uint64_t replacements = 0;
         // Whether the input holds a GB18030 four-byte character, when the work walked it
-        // all anyway (a GB18030 plan of one find); empty otherwise.
+        // all anyway (a GB18030 list whose first step is one find); empty otherwise.
         std::optional<bool> fourByte;
     };
     // The whole list applied to `text`: one-pass runs where the text allows (no half

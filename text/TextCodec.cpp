@@ -3,9 +3,9 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -230,19 +230,6 @@ const FourByteTable& gb18030FourByteTable() {
 
 // Codes 90 30 81 30 .. E3 32 9A 35 are U+10000..U+10FFFF in order.
 constexpr std::uint32_t kSupplementaryStart = (0x90 - 0x81) * 10 * 1260;
-
-// The character a well-formed UTF-8 sequence of 2 to 4 bytes stands for.
-char32_t utf8Character(const unsigned char* p, std::size_t length) {
-    switch (length) {
-        case 2:
-            return (p[0] & 0x1FU) << 6 | (p[1] & 0x3FU);
-        case 3:
-            return (p[0] & 0x0FU) << 12 | (p[1] & 0x3FU) << 6 | (p[2] & 0x3FU);
-        default:
-            return (p[0] & 0x07U) << 18 | (p[1] & 0x3FU) << 12 | (p[2] & 0x3FU) << 6 |
-                   (p[3] & 0x3FU);
-    }
-}
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x800) {
