@@ -98,4 +98,18 @@ QStringList firstLines(const QStringList& lines, int count) {
     return lines.mid(0, count) << QStringLiteral("……");
 }
 
+RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& worker,
+                 InputsAhead& ahead, UndoneEntries& undone, ListWalk::Step& step) {
+    if (!worker.checkpoint()) {
+        return RunStep::Stopped;
+    }
+    const bool going = nextStep(walk, list, worker, step);
+    ahead.follow(step);
+    undone.noteLeft(std::move(step.left));
+    if (!going) {
+        return RunStep::Stopped;
+    }
+    return step.entry ? RunStep::Entry : RunStep::End;
+}
+
 }  // namespace vorlane

@@ -70,4 +70,11 @@ class UndoneEntries {
 // Up to `count` lines, then "……" when there are more.
 QStringList firstLines(const QStringList& lines, int count);
 
+// A step of a run that writes beside its inputs (the batch replace, 转换编码): the
+// worker's checkpoint, then nextStep, with the inputs not read yet and the entries that
+// left the list kept up to date.
+enum class RunStep { Entry, End, Stopped };
+RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& worker,
+                 InputsAhead& ahead, UndoneEntries& undone, ListWalk::Step& step);
+
 }  // namespace vorlane

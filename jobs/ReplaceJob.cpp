@@ -231,19 +231,10 @@ void ReplaceJob::replaceJobWorker() {
         }
     };
     for (;;) {
-        if (!worker_.checkpoint()) {
-            stopped = true;
-            break;
-        }
         ListWalk::Step step;
-        const bool going = nextStep(walk, *files_, worker_, step);
-        ahead.follow(step);
-        undone_.noteLeft(std::move(step.left));
-        if (!going) {
-            stopped = true;
-            break;
-        }
-        if (!step.entry) {
+        const RunStep taken = takeStep(walk, *files_, worker_, ahead, undone_, step);
+        if (taken != RunStep::Entry) {
+            stopped = taken == RunStep::Stopped;
             break;
         }
         // The bar counts the files taken and those still in the list after them.
