@@ -100,9 +100,8 @@ void runBatch(
             FileReplaceResult result;
             const std::string output = outputOf(inputs[i]);
             if (overUnread[i] != 0) {
-                result.outcome = FileReplaceResult::Outcome::Skipped;
                 result.outputPath = output;
-                result.problem = UnreadInputs::reason(result.outputPath);
+                result.fail(FileProblem::of(FileProblem::Kind::WouldReplace, inputs[i], output));
             } else {
                 result = runOne(i, output);
             }

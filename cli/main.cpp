@@ -708,8 +708,8 @@ int runReported(const Arguments& args, const std::vector<std::string>& inputs,
         [&](std::size_t done, std::uint64_t bytes) { progress.update(done, bytes); },
         [&](std::size_t index, const FileReplaceResult& result) {
             const std::string& input = inputs[index];
-            const std::vector<FileProblem> problems = fileProblems(input, result, args.dryRun);
-            for (const FileProblem& problem : problems) {
+            const std::vector<ProblemLine> problems = fileProblems(input, result, args.dryRun);
+            for (const ProblemLine& problem : problems) {
                 fail(problem.path, problem.reason);
             }
             for (const std::string& notice : fileNotices(result)) {

@@ -1,5 +1,8 @@
 #include "ChapterSplit.h"
 
+#include "ProblemMessage.h"
+#include "batch/TakeFile.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -113,27 +116,12 @@ void ChapterSplit::splitByChapters() {
     }
     const QString shownPath = pathToQString(novel);
     try {
-        PieceReader reader(novel);
-        const ReadResult read = reader.readWhole();
-        if (!read.ok) {
-            dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                                  .arg(shownPath, utf8(describeFileError(read.error))));
+        Taken taken = takeFile(novel, {.forced = choice_->forced()});
+        if (!taken) {
+            dialogs().message(problemMessage(QStringLiteral("无法分割"), *taken.problem));
             return;
         }
-        // A NUL ends the text the program reads: chapters of the rest would not merge
-        // back into the file.
-        if (reader.size() > read.text.size()) {
-            dialogs().message(QStringLiteral("无法分割：%1\n第 %2 个字节是 NUL，不是文本。")
-                                  .arg(shownPath)
-                                  .arg(read.text.size() + 1));
-            return;
-        }
-        const Detection taken = takeEncoding(read.text, read.head, choice_->forced());
-        if (taken.refused) {
-            dialogs().message(
-                QStringLiteral("无法分割：%1\n%2").arg(shownPath, utf8(taken.problem)));
-            return;
-        }
+        const TakenFile& file = *taken.file;
 
         ChoiceGroup rules{QStringLiteral("标题规则（标题是单独的一行）"), {}, 0};
         for (const RuleChoice& choice : kRules) {
@@ -165,7 +153,8 @@ void ChapterSplit::splitByChapters() {
         std::optional<ChapterPlan> found;
         {
             BusyCursor busy;
-            found = findChapters(read.text, taken.encoding, taken.bomLength, rule, pattern.get());
+            found =
+                findChapters(file.text(), file.encoding(), file.bomLength(), rule, pattern.get());
         }
         const ChapterPlan& plan = *found;
         const bool anyHeading =
@@ -214,7 +203,7 @@ void ChapterSplit::splitByChapters() {
         std::string problem;
         {
             BusyCursor busy;
-            problem = writeChapters(read.text, plan, folder);
+            problem = writeChapters(file.text(), plan, folder);
         }
         if (!problem.empty()) {
             dialogs().message(QStringLiteral("没有分割：%1").arg(utf8(problem)));

@@ -1,5 +1,7 @@
 #include "PairEditor.h"
 
+#include "ProblemMessage.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -9,9 +11,9 @@
 #include <variant>
 
 #include "MatchChoice.h"
+#include "SaveName.h"
 #include "batch/PairsFile.h"
 #include "batch/ReplaceCore.h"
-#include "SaveName.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -227,8 +229,7 @@ void PairEditor::importPairs() {
     }
     const ReadResult file = readFileText(path);
     if (!file.ok) {
-        dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                              .arg(pathToQString(path), utf8(describeFileError(file.error))));
+        dialogs().message(problemMessage({}, FileProblem::cannotRead(path, file.error)));
         return;
     }
     // Taken like every file the window reads: by its bytes, or as the menu says.
@@ -254,8 +255,7 @@ void PairEditor::importDictionary() {
     }
     const ReadResult file = readFileText(path);
     if (!file.ok) {
-        dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                              .arg(pathToQString(path), utf8(describeFileError(file.error))));
+        dialogs().message(problemMessage({}, FileProblem::cannotRead(path, file.error)));
         return;
     }
     const PairsFileResult parsed = parseDictionary(file.text);
