@@ -1,0 +1,155 @@
+// chapters NOVEL: the novel cut into a file per chapter, with a table of contents that
+// says what looks wrong.
+#include <memory>
+
+#include "batch/Chapters.h"
+#include "batch/FolderListing.h"
+#include "batch/ReplaceReport.h"
+#include "cli/Commands.h"
+#include "cli/ReportedRun.h"
+#include "cli/TextArguments.h"
+#include "text/FileIo.h"
+#include "text/Pattern.h"
+#include "text/TextCodec.h"
+
+namespace vorlane::cli {
+
+namespace {
+
+// Joins the chapter files of `folder` in name order, as a merge does.
+std::optional<std::string> mergedFolder(const std::string& folder, const Console& console) {
+    std::string merged;
+    bool first = true;
+    for (const std::string& name : folderNames(folderWithSeparator(folder), "*.txt")) {
+        const ReadResult read = readFileText(folderWithSeparator(folder) + name);
+        if (!read.ok) {
+            console.fail(folderWithSeparator(folder) + name, cannotRead(read.error));
+            return std::nullopt;
+        }
+        appendMerged(merged, read.text.view(), first);
+        first = false;
+    }
+    return merged;
+}
+
+}  // namespace
+
+int runChapters(const Settings& settings, const Console& console) {
+    if (settings.positional.size() != 1) {
+        return console.usage("chapters needs one NOVEL");
+    }
+    if (settings.rule && settings.headingPattern) {
+        return console.usage("chapters takes --rule or --pattern, not both");
+    }
+    HeadingRule rule = HeadingRule::Chinese;
+    std::shared_ptr<const Pattern> pattern;
+    if (settings.rule) {
+        const std::optional<HeadingRule> named = headingRuleFromName(*settings.rule);
+        if (!named) {
+            return console.usage("--rule needs chinese, numbered, named or english");
+        }
+        rule = *named;
+    }
+    if (settings.headingPattern) {
+        std::string problem;
+        const std::optional<TextArgument> text =
+            textArgument(settings.hex, *settings.headingPattern, problem);
+        const EncodeResult utf8 = text && text->encoding
+                                      ? convertText(text->bytes, *text->encoding, Encoding::Utf8)
+                                      : EncodeResult{text ? text->bytes : std::string()};
+        auto compiled = Pattern::compile(utf8.bytes, "");
+        if (auto* bad = std::get_if<Pattern::Problem>(&compiled)) {
+            return console.usage("--pattern 有误（第 " + std::to_string(bad->character + 1) +
+                                 " 个字符）：" + bad->message);
+        }
+        pattern = std::get<std::shared_ptr<const Pattern>>(compiled);
+        rule = HeadingRule::Custom;
+    }
+    const std::string& novel = settings.positional[0];
+    PieceReader reader(novel);
+    const ReadResult read = reader.readWhole();
+    if (!read.ok) {
+        console.fail(novel, cannotRead(read.error));
+        return kFileFailed;
+    }
+    if (reader.size() > read.text.size()) {
+        console.fail(novel, "含有 NUL 字节，不是文本，没有分割");
+        return kFileFailed;
+    }
+    const Detection taken = takeEncoding(read.text, read.head, settings.encoding);
+    if (taken.refused) {
+        console.fail(novel, taken.problem);
+        return kFileFailed;
+    }
+    const ChapterPlan plan =
+        findChapters(read.text, taken.encoding, taken.bomLength, rule, pattern.get());
+    const std::string folder = settings.outFolder ? *settings.outFolder : chapterFolder(novel);
+    const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
+
+    std::FILE* report = nullptr;
+    if (settings.report && (report = openReport(*settings.report, console)) == nullptr) {
+        return kUsage;
+    }
+    std::string contents;
+    for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
+        const Chapter& chapter = plan.chapters[k];
+        const std::size_t index = preface ? k : k + 1;
+        const std::string title =
+            chapter.preface ? "（第一个标题前的文字）"
+                            : convertText(chapter.title, plan.encoding, Encoding::Utf8).bytes;
+        char row[96];
+        std::snprintf(row, sizeof row, "%04zu  行 %-7zu %7zu 字  ", index, chapter.line,
+                      chapter.characters);
+        contents += row + title + "\n";
+        for (const std::string& warning : chapter.warnings) {
+            contents += "      ！" + warning + "\n";
+        }
+        if (report != nullptr) {
+            std::string line =
+                "{\"index\": " + std::to_string(index) +
+                ", \"title\": " + jsonString(chapter.preface ? "" : title) +
+                ", \"line\": " + std::to_string(chapter.line) +
+                ", \"characters\": " + std::to_string(chapter.characters) +
+                ", \"bytes\": " + std::to_string(chapter.size) + ", \"file\": " +
+                jsonString(folderWithSeparator(folder) +
+                           chapterFileName(chapter, index, plan.chapters.size(), plan.encoding)) +
+                ", \"warnings\": [";
+            for (std::size_t w = 0; w < chapter.warnings.size(); ++w) {
+                line += (w == 0 ? "" : ", ") + jsonString(chapter.warnings[w]);
+            }
+            line += "]}\n";
+            std::fwrite(line.data(), 1, line.size(), report);
+        }
+    }
+    if (report != nullptr && report != console.out) {
+        std::fclose(report);
+    }
+    // The table of contents: on standard output for a dry run (unless the report is
+    // there), on standard error otherwise.
+    std::FILE* shown = settings.dryRun && report != console.out ? console.out : console.err;
+    if (settings.dryRun || plan.warned()) {
+        std::fputs(contents.c_str(), shown);
+    }
+    int status = settings.strict && plan.warned() ? kFileFailed : kOk;
+    if (settings.dryRun) {
+        return status;
+    }
+    const std::string problem = writeChapters(read.text, plan, folder);
+    if (!problem.empty()) {
+        console.fail(novel, problem);
+        return kFileFailed;
+    }
+    std::fprintf(console.err, "vorlane-cli: %zu 章写到了 %s\n", plan.chapters.size(),
+                 folder.c_str());
+    if (settings.check) {
+        const std::optional<std::string> merged = mergedFolder(folder, console);
+        if (!merged || *merged != read.text.view()) {
+            console.fail(folder, "按文件名顺序合并后与原文不同");
+            return kFileFailed;
+        }
+        std::fprintf(console.err, "vorlane-cli: 核对：按文件名顺序合并后与原文逐字节相同\n");
+    }
+    return status;
+}
+
+}  // namespace vorlane::cli
