@@ -54,9 +54,13 @@ int runChapters(const Settings& settings, const Console& console) {
         std::string problem;
         const std::optional<TextArgument> text =
             textArgument(settings.hex, *settings.headingPattern, problem);
-        const EncodeResult utf8 = text && text->encoding
+        if (!text) {
+            // Not hexadecimal: no pattern at all, rather than an empty one taking every line.
+            return console.usage("--pattern: " + problem);
+        }
+        const EncodeResult utf8 = text->encoding
                                       ? convertText(text->bytes, *text->encoding, Encoding::Utf8)
-                                      : EncodeResult{text ? text->bytes : std::string()};
+                                      : EncodeResult{text->bytes};
         auto compiled = Pattern::compile(utf8.bytes, "");
         if (auto* bad = std::get_if<Pattern::Problem>(&compiled)) {
             return console.usage("--pattern 有误（第 " + std::to_string(bad->character + 1) +
@@ -90,6 +94,7 @@ int runChapters(const Settings& settings, const Console& console) {
     if (settings.report && (report = openReport(*settings.report, console)) == nullptr) {
         return kUsage;
     }
+    bool reportFailed = false;
     std::string contents;
     for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
         const Chapter& chapter = plan.chapters[k];
@@ -104,7 +109,7 @@ int runChapters(const Settings& settings, const Console& console) {
         for (const std::string& warning : chapter.warnings) {
             contents += "      ！" + warning + "\n";
         }
-        if (report != nullptr) {
+        if (report != nullptr && !reportFailed) {
             std::string line =
                 "{\"index\": " + std::to_string(index) +
                 ", \"title\": " + jsonString(chapter.preface ? "" : title) +
@@ -118,11 +123,12 @@ int runChapters(const Settings& settings, const Console& console) {
                 line += (w == 0 ? "" : ", ") + jsonString(chapter.warnings[w]);
             }
             line += "]}\n";
-            std::fwrite(line.data(), 1, line.size(), report);
+            reportFailed = std::fwrite(line.data(), 1, line.size(), report) != line.size() ||
+                           std::fflush(report) != 0;
         }
     }
-    if (report != nullptr && report != console.out) {
-        std::fclose(report);
+    if (report != nullptr && report != console.out && std::fclose(report) != 0) {
+        reportFailed = true;
     }
     // The table of contents: on standard output for a dry run (unless the report is
     // there), on standard error otherwise.
@@ -131,6 +137,11 @@ int runChapters(const Settings& settings, const Console& console) {
         std::fputs(contents.c_str(), shown);
     }
     int status = settings.strict && plan.warned() ? kFileFailed : kOk;
+    if (reportFailed) {
+        // The chapters are still written: the report is what is missing.
+        console.fail(*settings.report, "无法写入报告");
+        status = kFileFailed;
+    }
     if (settings.dryRun) {
         return status;
     }

@@ -672,6 +672,16 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
     EXPECT_NE(dry.out.find("缺少第 3 章"), std::string::npos) << dry.out;
     EXPECT_FALSE(fs::exists(at("书")));
     EXPECT_EQ(run("chapters --dry-run --strict 书.txt").status, 1);
+    // A pattern that is no hexadecimal is refused, not taken as an empty one that makes
+    // every short line a heading.
+    const CliRun badHex = run("chapters -x --pattern zz 书.txt");
+    EXPECT_EQ(badHex.status, 2);
+    EXPECT_NE(badHex.err.find("not hexadecimal: zz"), std::string::npos) << badHex.err;
+    EXPECT_FALSE(fs::exists(at("书")));
+    // A report that cannot be written fails the run, and says so.
+    const CliRun fullReport = run("chapters --dry-run --report /dev/full 书.txt");
+    EXPECT_EQ(fullReport.status, 1);
+    EXPECT_NE(fullReport.err.find("/dev/full: 无法写入报告"), std::string::npos) << fullReport.err;
     const CliRun written = run("chapters --check --report - 书.txt");
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_NE(written.err.find("逐字节相同"), std::string::npos) << written.err;
