@@ -252,6 +252,10 @@ TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
         {"extract --bogus", "unknown option --bogus"},
         {"progressive -x zz 61", "hexadecimal"},
         {"merge a.txt", "-o"},
+        // An option the command does not use is refused, not ignored.
+        {"merge --rule x -o m.txt a.txt", "merge does not take --rule"},
+        {"encrypt -o out.txt a.txt", "encrypt does not take -o"},
+        {"convert --to utf-8 -e gbk a.txt", "convert does not take -e"},
         {"", "no command"},
     };
     for (const Row& row : rows) {
@@ -260,6 +264,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
         EXPECT_NE(result.err.find(row.said), std::string::npos) << row.args << ": " << result.err;
     }
     EXPECT_FALSE(fs::exists(at("a.txt.bak.txt")));
+    EXPECT_FALSE(fs::exists(at("m.txt")));
     EXPECT_EQ(run("--version").out, "vorlane-cli 1.0.0.0\n");
     EXPECT_NE(run("--help").out.find("--regex PAT REPL"), std::string::npos);
 }
