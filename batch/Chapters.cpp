@@ -6,7 +6,8 @@
 #include <map>
 
 #include "batch/FolderListing.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/FileErrors.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

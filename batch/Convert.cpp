@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <new>
 
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/FileErrors.h"
+#include "text/FileRead.h"
 #include "text/TextCodec.h"
 
 namespace vorlane {

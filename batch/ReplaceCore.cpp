@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <new>
 
+#include "batch/WriteBehind.h"
+#include "text/AtomicWrite.h"
 #include "text/ByteSearch.h"
-#include "text/FileIo.h"
+#include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

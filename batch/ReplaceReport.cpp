@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "text/FileErrors.h"
 
 namespace vorlane {
 

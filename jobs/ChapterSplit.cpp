@@ -13,7 +13,8 @@
 #include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
 #include "files/QtText.h"
-#include "text/FileIo.h"
+#include "text/FileErrors.h"
+#include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

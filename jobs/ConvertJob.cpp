@@ -17,7 +17,7 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
-#include "text/FileIo.h"
+#include "text/FileErrors.h"
 
 namespace vorlane {
 

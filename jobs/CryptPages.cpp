@@ -28,8 +28,11 @@
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
 #include "files/TextBox.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/FileErrors.h"
+#include "text/FileRead.h"
 #include "text/Notifier.h"
+#include "text/Paths.h"
 #include "text/Scrambler.h"
 
 namespace vorlane {

@@ -18,7 +18,8 @@
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "text/FileErrors.h"
+#include "text/FileRead.h"
 
 namespace vorlane {
 

@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "MatchChoice.h"
+#include "SaveName.h"
 #include "batch/PairsFile.h"
 #include "batch/ReplaceCore.h"
-#include "SaveName.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -20,8 +20,10 @@
 #include "files/ListBox.h"
 #include "files/QtText.h"
 #include "files/TextLineEdit.h"
+#include "text/AtomicWrite.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "text/FileErrors.h"
+#include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

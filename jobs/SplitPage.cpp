@@ -16,7 +16,8 @@
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
 #include "text/Extraction.h"
-#include "text/FileIo.h"
+#include "text/FileErrors.h"
+#include "text/FileRead.h"
 
 namespace vorlane {
 

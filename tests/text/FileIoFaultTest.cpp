@@ -17,7 +17,10 @@
 #include "tests/TestFiles.h"
 #include "tests/faults/Child.h"
 #include "tests/faults/SmallDisk.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/FileErrors.h"
+#include "text/FileOpObserver.h"
+#include "text/FileRead.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
