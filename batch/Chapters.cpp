@@ -7,6 +7,7 @@
 
 #include "batch/FolderListing.h"
 #include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
 #include "text/FileErrors.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"

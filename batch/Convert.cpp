@@ -4,6 +4,8 @@
 #include <new>
 
 #include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
 #include "text/FileErrors.h"
 #include "text/FileRead.h"
 #include "text/TextCodec.h"

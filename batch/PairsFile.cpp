@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
+
 namespace vorlane {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "batch/WriteBehind.h"
 #include "text/AtomicWrite.h"
 #include "text/ByteSearch.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
 #include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"

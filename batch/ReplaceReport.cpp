@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "text/CharacterWalk.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
 

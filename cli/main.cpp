@@ -29,6 +29,8 @@
 #include "batch/ReplaceReport.h"
 #include "batch/UnreadInputs.h"
 #include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
 #include "text/Encoding.h"
 #include "text/Extraction.h"
 #include "text/FileErrors.h"

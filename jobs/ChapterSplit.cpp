@@ -13,6 +13,7 @@
 #include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
 #include "files/QtText.h"
+#include "text/Detection.h"
 #include "text/FileErrors.h"
 #include "text/FileRead.h"
 #include "text/Pattern.h"

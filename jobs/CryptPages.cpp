@@ -29,6 +29,7 @@
 #include "files/QtText.h"
 #include "files/TextBox.h"
 #include "text/AtomicWrite.h"
+#include "text/Detection.h"
 #include "text/FileErrors.h"
 #include "text/FileRead.h"
 #include "text/Notifier.h"

@@ -17,6 +17,7 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
+#include "text/Detection.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
 #include "text/FileRead.h"

@@ -21,6 +21,7 @@
 #include "files/QtText.h"
 #include "files/TextLineEdit.h"
 #include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
 #include "text/FileRead.h"

@@ -15,6 +15,7 @@
 #include "files/QtText.h"
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
+#include "text/Detection.h"
 #include "text/Extraction.h"
 #include "text/FileErrors.h"
 #include "text/FileRead.h"

@@ -10,6 +10,7 @@
 
 #include "BlockText.h"
 #include "ByteSearch.h"
+#include "CharacterWalk.h"
 
 // How the rule is computed fast.
 //
