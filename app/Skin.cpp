@@ -5,7 +5,8 @@
 #include <string>
 
 #include "assets/EmbeddedAssets.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/Paths.h"
 
 namespace vorlane {
 

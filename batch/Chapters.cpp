@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <map>
 
+#include "batch/FileProblem.h"
 #include "batch/FolderListing.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

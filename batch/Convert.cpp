@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <new>
 
+#include "batch/FileProblem.h"
 #include "batch/TakeFile.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
+#include "text/FileRead.h"
 #include "text/TextCodec.h"
 
 namespace vorlane {

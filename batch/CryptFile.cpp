@@ -1,6 +1,7 @@
 #include "CryptFile.h"
 
 #include "batch/TakeFile.h"
+#include "text/AtomicWrite.h"
 #include "text/Scrambler.h"
 
 namespace vorlane {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "text/Encoding.h"
-#include "text/FileIo.h"
 
 // What can go wrong with one file of a run, as data. Whoever takes, changes or writes a
 // file says what happened with a FileProblem; describe() is the one place that words it,
@@ -72,5 +71,12 @@ struct ProblemLine {
     std::string reason;
 };
 ProblemLine problemLine(const FileProblem& problem, Consequence consequence);
+
+// A short Chinese description of a file error (errno, or kNotRegularFile), for messages.
+std::string describeFileError(int error);
+// The one wording of a file that could not be read, or written, wherever it is said:
+// "无法读取（…）" and "无法写入（…）", after the path.
+std::string cannotRead(int error);
+std::string cannotWrite(int error);
 
 }  // namespace vorlane

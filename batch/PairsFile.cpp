@@ -1,10 +1,14 @@
 #include "PairsFile.h"
 
+#include "batch/FileProblem.h"
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
 
-#include "text/FileIo.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
+#include "text/FileRead.h"
 #include "text/TextCodec.h"
 
 namespace vorlane {
@@ -209,7 +213,8 @@ PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart
     if (detected.refused) {
         result.ok = false;
         result.errorLine = 1;
-        result.error = detected.problem;
+        result.error = describe(
+            FileProblem::of(FileProblem::Kind::NotText, {}, std::string(detected.refusedAs)));
         return result;
     }
     bytes.remove_prefix(detected.bomLength);

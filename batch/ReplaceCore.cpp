@@ -6,8 +6,12 @@
 #include <new>
 
 #include "batch/TakeFile.h"
+#include "batch/WriteBehind.h"
+#include "text/AtomicWrite.h"
 #include "text/ByteSearch.h"
-#include "text/FileIo.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
+#include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

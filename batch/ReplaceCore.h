@@ -14,8 +14,9 @@
 
 #include "batch/FileProblem.h"
 #include "batch/PairsFile.h"
+#include "batch/WriteBehind.h"
+#include "text/AtomicWrite.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
 #include "text/ProgressiveReplace.h"
 #include "text/ReplacePlan.h"
 #include "text/Text.h"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "batch/FileProblem.h"
+#include "text/CharacterWalk.h"
 #include "text/Encoding.h"
 
 namespace vorlane {

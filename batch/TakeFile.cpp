@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/CharacterWalk.h"
 #include "text/TextCodec.h"
 
 namespace vorlane {
@@ -10,17 +11,6 @@ namespace vorlane {
 namespace {
 
 using namespace std::string_view_literals;
-
-// What a UTF-16 or UTF-32 mark says the file is; empty for any other start.
-std::string wideMark(std::string_view head) {
-    if (head.starts_with("\x00\x00\xFE\xFF"sv) || head.starts_with("\xFF\xFE\x00\x00"sv)) {
-        return "UTF-32";
-    }
-    if (head.starts_with("\xFF\xFE"sv) || head.starts_with("\xFE\xFF"sv)) {
-        return "UTF-16";
-    }
-    return {};
-}
 
 // Where the encoding walk may look at a text piece by piece (EncodingSniffer).
 const PieceBreaks& sniffBreaks() {
@@ -32,6 +22,10 @@ const PieceBreaks& sniffBreaks() {
         return bytes;
     }();
     return breaks;
+}
+
+FileProblem notText(const std::string& path, const Detection& detection) {
+    return FileProblem::of(FileProblem::Kind::NotText, path, std::string(detection.refusedAs));
 }
 
 FileProblem nulAt(const std::string& path, std::uint64_t byte) {
@@ -151,8 +145,11 @@ Taken takeFile(const std::string& path, const TakeOptions& options) {
             return taken;
         }
         if (!options.bytes) {
-            if (std::string mark = wideMark(read.head); !mark.empty()) {
-                taken.problem = FileProblem::of(FileProblem::Kind::NotText, path, mark);
+            file->detection_ = options.forced  ? takeEncoding(read.text, read.head, options.forced)
+                               : options.quick ? detectEncodingQuickly(read.text, read.head)
+                                               : detectEncoding(read.text, read.head);
+            if (file->detection_.refused) {
+                taken.problem = notText(path, file->detection_);
                 return taken;
             }
         }
@@ -162,13 +159,8 @@ Taken takeFile(const std::string& path, const TakeOptions& options) {
         }
         file->text_ = std::move(read.text);
         file->whole_ = true;
-        if (!options.bytes) {
-            file->detection_ = options.forced ? takeEncoding(file->text_, read.head, options.forced)
-                               : options.quick ? detectEncodingQuickly(file->text_, read.head)
-                                               : detectEncoding(file->text_, read.head);
-            if ((taken.problem = file->check(file->body(), 0))) {
-                return taken;
-            }
+        if ((taken.problem = file->check(file->body(), 0))) {
+            return taken;
         }
         taken.file = std::move(file);
         return taken;
@@ -178,10 +170,6 @@ Taken takeFile(const std::string& path, const TakeOptions& options) {
     std::string_view piece;
     if (!reader.next(piece, options.pieceSize, sniffBreaks())) {
         taken.problem = FileProblem::cannotRead(path, reader.error());
-        return taken;
-    }
-    if (std::string mark = wideMark(reader.head()); !mark.empty()) {
-        taken.problem = FileProblem::of(FileProblem::Kind::NotText, path, mark);
         return taken;
     }
     EncodingSniffer sniffer(reader.head());
@@ -198,6 +186,10 @@ Taken takeFile(const std::string& path, const TakeOptions& options) {
         sniffer.feed(piece);
     }
     file->detection_ = takeEncoding(sniffer.result(), options.forced);
+    if (file->detection_.refused) {
+        taken.problem = notText(path, file->detection_);
+        return taken;
+    }
     taken.file = std::move(file);
     return taken;
 }

@@ -9,8 +9,9 @@
 #include <string_view>
 
 #include "batch/FileProblem.h"
+#include "text/Detection.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "text/FileRead.h"
 #include "text/Text.h"
 
 // Taking a file: every operation on files reads its inputs through takeFile, so that the

@@ -39,7 +39,8 @@
 #include <vector>
 
 #include "tests/text/ProgressiveReference.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/FileRead.h"
 #include "text/ProgressiveReplace.h"
 
 extern char** environ;

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "batch/Chapters.h"
+#include "batch/FileProblem.h"
 #include "batch/FolderListing.h"
 #include "batch/ReplaceReport.h"
 #include "batch/TakeFile.h"
 #include "cli/Commands.h"
 #include "cli/ReportedRun.h"
 #include "cli/TextArguments.h"
-#include "text/FileIo.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "text/FileIo.h"
+#include "batch/FileProblem.h"
 
 namespace vorlane::cli {
 

@@ -1,10 +1,11 @@
 // merge -o OUT INPUT...: the inputs back to back into OUT, whole or not at all.
 #include "batch/Chapters.h"
 #include "batch/FileDriver.h"
+#include "batch/FileProblem.h"
 #include "batch/TakeFile.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
 
 namespace vorlane::cli {
 

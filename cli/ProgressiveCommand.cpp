@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/StandardInput.h"
 #include "cli/TextArguments.h"
+#include "text/CharacterWalk.h"
 #include "text/ProgressiveReplace.h"
 
 namespace vorlane::cli {

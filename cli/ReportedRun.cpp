@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "batch/BatchReplace.h"
+#include "batch/FileProblem.h"
 #include "batch/ReplaceReport.h"
 #include "cli/ProgressLine.h"
-#include "text/FileIo.h"
 
 namespace vorlane::cli {
 

@@ -1,5 +1,8 @@
 #include "StandardInput.h"
 
+#include "batch/FileProblem.h"
+#include "text/Detection.h"
+
 namespace vorlane::cli {
 
 ReadResult readStandardInput(const Console& console) {
@@ -13,7 +16,9 @@ std::optional<TakenInput> takeStandardInput(const std::optional<Encoding>& force
     ReadResult read = readStandardInput(console);
     const Detection taken = takeEncoding(read.text, read.head, forced);
     if (taken.refused) {
-        console.fail("standard input", taken.problem);
+        console.fail("standard input",
+                     describe(FileProblem::of(FileProblem::Kind::NotText, "standard input",
+                                              std::string(taken.refusedAs))));
         return std::nullopt;
     }
     TakenInput input;

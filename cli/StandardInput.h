@@ -6,7 +6,7 @@
 
 #include "cli/Console.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "text/FileRead.h"
 #include "text/Text.h"
 
 // Standard input as the text tools take it, and their output: bytes in, bytes out, read

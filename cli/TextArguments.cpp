@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "text/CharacterWalk.h"
 #include "text/TextCodec.h"
 
 namespace vorlane::cli {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "QtText.h"
+#include "text/CharacterWalk.h"
 
 namespace vorlane {
 

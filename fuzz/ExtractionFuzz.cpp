@@ -5,6 +5,7 @@
 
 #include "FuzzInput.h"
 #include "tests/text/ProgressiveReference.h"
+#include "text/CharacterWalk.h"
 #include "text/Extraction.h"
 #include "text/Text.h"
 

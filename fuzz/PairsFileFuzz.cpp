@@ -8,6 +8,7 @@
 
 #include "FuzzInput.h"
 #include "batch/PairsFile.h"
+#include "text/CharacterWalk.h"
 #include "text/TextCodec.h"
 
 using namespace vorlane;

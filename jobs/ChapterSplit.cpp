@@ -16,7 +16,9 @@
 #include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
 #include "files/QtText.h"
-#include "text/FileIo.h"
+#include "text/Detection.h"
+#include "batch/FileProblem.h"
+#include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

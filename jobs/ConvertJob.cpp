@@ -19,7 +19,7 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
-#include "text/FileIo.h"
+#include "batch/FileProblem.h"
 
 namespace vorlane {
 

@@ -32,8 +32,12 @@
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
 #include "files/TextBox.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/Detection.h"
+#include "batch/FileProblem.h"
+#include "text/FileRead.h"
 #include "text/Notifier.h"
+#include "text/Paths.h"
 #include "text/Scrambler.h"
 
 namespace vorlane {

@@ -19,8 +19,10 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
+#include "text/Detection.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "batch/FileProblem.h"
+#include "text/FileRead.h"
 
 namespace vorlane {
 

@@ -12,7 +12,7 @@
 
 #include "ListRun.h"
 #include "WorkerControl.h"
-#include "text/FileIo.h"
+#include "text/FileRead.h"
 #include "text/Text.h"
 
 class QPushButton;

@@ -22,8 +22,11 @@
 #include "files/ListBox.h"
 #include "files/QtText.h"
 #include "files/TextLineEdit.h"
+#include "text/AtomicWrite.h"
+#include "text/CharacterWalk.h"
 #include "text/Encoding.h"
-#include "text/FileIo.h"
+#include "batch/FileProblem.h"
+#include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 

@@ -20,13 +20,14 @@
 #include "WindowQueue.h"
 #include "batch/ReplaceReport.h"
 #include "batch/UnreadInputs.h"
+#include "batch/WriteBehind.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
 #include "text/TextPrimitives.h"
 
 namespace vorlane {

@@ -2,7 +2,8 @@
 
 #include "files/Dialogs.h"
 #include "files/QtText.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "batch/FileProblem.h"
 #include "text/TextPrimitives.h"
 
 namespace vorlane {

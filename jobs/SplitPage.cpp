@@ -18,8 +18,10 @@
 #include "files/QtText.h"
 #include "files/TextBox.h"
 #include "files/TextLineEdit.h"
+#include "text/Detection.h"
 #include "text/Extraction.h"
-#include "text/FileIo.h"
+#include "batch/FileProblem.h"
+#include "text/FileRead.h"
 
 namespace vorlane {
 

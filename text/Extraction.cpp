@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "CharacterWalk.h"
+
 namespace vorlane {
 
 namespace {

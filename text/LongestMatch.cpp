@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "CharacterWalk.h"
+
 namespace vorlane {
 
 namespace {

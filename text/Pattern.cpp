@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CharacterWalk.h"
 #include "TextCodec.h"
 
 namespace vorlane {

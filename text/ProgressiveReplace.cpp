@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "BlockText.h"
 #include "ByteSearch.h"
+#include "CharacterWalk.h"
 
 // How the rule is computed fast.
 //
@@ -39,12 +41,12 @@
 //   is free of find after every pass, each pass only meets the newest characters, and the
 //   greedy choices of the rule are those of one replace-all on boundaries over the whole
 //   text: that is what runs.
-// - Otherwise the buffer is kept in blocks of a few KiB (an edit far from the end moves
-//   one block, not the whole tail), positions are absolute (a pass edits left to right,
-//   so a running delta maps positions as the pass found them to positions now), and a
-//   window is kept for the next pass only if an occurrence is already complete in it.
-//   With no window left and boundaries that stay put, the buffer holds no occurrence, so
-//   input is copied in bulk up to the next occurrence found with a substring search.
+// - Otherwise the buffer is kept in blocks of a few KiB (BlockText: an edit far from the
+//   end moves one block, not the whole tail), positions are absolute (a pass edits left
+//   to right, so a running delta maps positions as the pass found them to positions now),
+//   and a window is kept for the next pass only if an occurrence is already complete in
+//   it. With no window left and boundaries that stay put, the buffer holds no occurrence,
+//   so input is copied in bulk up to the next occurrence found with a substring search.
 
 namespace vorlane {
 
@@ -146,240 +148,6 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
     }
     return finished(std::move(out), bound, replacements);
 }
-
-// The working text of the cascade path: blocks of a few KiB, a Fenwick tree over
-// their sizes to find the block of a position, edits that rebuild only the blocks they
-// touch. Blocks may be empty or oversized between tidy-ups.
-class BlockText {
-  public:
-    explicit BlockText(std::size_t blockSize) : blockSize_(std::max<std::size_t>(blockSize, 2)) {}
-
-    std::size_t size() const { return total_; }
-
-    void append(const char* bytes, std::size_t length) {
-        while (length > 0) {
-            if (blocks_.empty() || blocks_.back().size() >= blockSize_) {
-                pushBlock();
-            }
-            std::string& last = blocks_.back();
-            const std::size_t take = std::min(length, blockSize_ - last.size());
-            last.append(bytes, take);
-            addToTree(blocks_.size() - 1, take);
-            total_ += take;
-            bytes += take;
-            length -= take;
-        }
-    }
-
-    // Copies [pos, pos + length) to `out` (replacing its content).
-    void copyOut(std::size_t pos, std::size_t length, std::string& out) {
-        out.clear();
-        if (length == 0) {
-            return;
-        }
-        auto [index, offset] = locate(pos);
-        while (out.size() < length) {
-            const std::string& block = blocks_[index];
-            const std::size_t take = std::min(block.size() - offset, length - out.size());
-            out.append(block, offset, take);
-            ++index;
-            offset = 0;
-        }
-    }
-
-    // Replaces `length` bytes at each of `starts` (sorted, non-overlapping, positions in
-    // the text as it is now) by `replacement`. Blocks with several edits are rebuilt once.
-    void replaceAll(const std::vector<std::size_t>& starts, std::size_t length,
-                    std::string_view replacement) {
-        const std::ptrdiff_t change =
-            static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(length);
-        std::ptrdiff_t delta = 0;
-        bool huge = false;
-        std::size_t k = 0;
-        while (k < starts.size()) {
-            const std::size_t pos =
-                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[k]) + delta);
-            auto [index, offset] = locate(pos);
-            gatherInto(index, offset + length);
-            std::string& block = blocks_[index];
-            const std::size_t blockStart = pos - offset;
-            std::size_t group = 1;
-            while (k + group < starts.size()) {
-                const std::size_t next =
-                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[k + group]) +
-                                             delta) -
-                    blockStart;
-                if (next + length > block.size()) {
-                    break;
-                }
-                ++group;
-            }
-            if (group == 1) {
-                block.replace(offset, length, replacement);
-            } else {
-                std::string rebuilt;
-                rebuilt.reserve(block.size() + group * replacement.size());
-                std::size_t copied = 0;
-                for (std::size_t g = 0; g < group; ++g) {
-                    const std::size_t at = static_cast<std::size_t>(
-                                               static_cast<std::ptrdiff_t>(starts[k + g]) + delta) -
-                                           blockStart;
-                    rebuilt.append(block, copied, at - copied);
-                    rebuilt.append(replacement);
-                    copied = at + length;
-                }
-                rebuilt.append(block, copied, std::string::npos);
-                block.swap(rebuilt);
-            }
-            const std::ptrdiff_t grown = change * static_cast<std::ptrdiff_t>(group);
-            addToTree(index, static_cast<std::size_t>(grown));
-            total_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(total_) + grown);
-            delta += grown;
-            if (block.size() > 2 * blockSize_ ||
-                (block.size() < blockSize_ / 8 && index + 1 < blocks_.size())) {
-                untidy_ = true;
-            }
-            huge = huge || block.size() > 8 * blockSize_;
-            k += group;
-        }
-        // A block that grew far past its size would make later edits in it slow; the
-        // rest can wait for the end of the pass.
-        if (huge) {
-            tidy();
-        }
-    }
-
-    void tidyIfNeeded() {
-        if (untidy_) {
-            tidy();
-        }
-    }
-
-    std::string takeAll() {
-        std::string out;
-        out.reserve(total_);
-        for (std::string& block : blocks_) {
-            out += block;
-            std::string().swap(block);
-        }
-        blocks_.clear();
-        tree_.assign(1, 0);
-        total_ = 0;
-        return out;
-    }
-
-  private:
-    void pushBlock() {
-        blocks_.emplace_back();
-        blocks_.back().reserve(blockSize_);
-        const std::size_t i = blocks_.size();  // 1-based tree index of the new block
-        // The new node covers blocks (i - lowbit(i), i]; all but the new one already exist.
-        tree_.push_back(prefix(i - 1) - prefix(i - (i & (~i + 1))));
-    }
-
-    // Sum of the sizes of the first `count` blocks.
-    std::size_t prefix(std::size_t count) const {
-        std::size_t sum = 0;
-        for (std::size_t i = count; i > 0; i -= i & (~i + 1)) {
-            sum += tree_[i];
-        }
-        return sum;
-    }
-
-    // Adds `amount` (modulo 2^64, so shrinking works) to block `index`'s size.
-    void addToTree(std::size_t index, std::size_t amount) {
-        for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1)) {
-            tree_[i] += amount;
-        }
-    }
-
-    // The block holding byte `pos` (< size()) and the offset in it.
-    std::pair<std::size_t, std::size_t> locate(std::size_t pos) const {
-        const std::size_t lastStart = total_ - blocks_.back().size();
-        if (pos >= lastStart) {
-            return {blocks_.size() - 1, pos - lastStart};
-        }
-        std::size_t index = 0;
-        std::size_t rest = pos;
-        std::size_t step = 1;
-        while (step * 2 < tree_.size()) {
-            step *= 2;
-        }
-        for (; step > 0; step /= 2) {
-            if (index + step < tree_.size() && tree_[index + step] <= rest) {
-                index += step;
-                rest -= tree_[index];
-            }
-        }
-        return {index, rest};
-    }
-
-    // Moves bytes from the following blocks to the end of block `index` until it holds
-    // at least `need` bytes (an edit that straddles a block boundary).
-    void gatherInto(std::size_t index, std::size_t need) {
-        std::size_t from = index + 1;
-        while (blocks_[index].size() < need) {
-            std::string& source = blocks_[from];
-            const std::size_t take = std::min(source.size(), need - blocks_[index].size());
-            blocks_[index].append(source, 0, take);
-            source.erase(0, take);
-            addToTree(index, take);
-            addToTree(from, static_cast<std::size_t>(0) - take);
-            if (source.empty()) {
-                untidy_ = true;
-            }
-            ++from;
-        }
-    }
-
-    // Re-chunks the blocks so that every block but the last holds blockSize_ / 2 to
-    // 2 x blockSize_ bytes, then rebuilds the tree. Positions are absolute, so nothing that
-    // refers into the text needs fixing up.
-    void tidy() {
-        std::vector<std::string> tidied;
-        tidied.reserve(blocks_.size() + 8);
-        for (std::string& block : blocks_) {
-            if (block.empty()) {
-                continue;
-            }
-            if (!tidied.empty() &&
-                (tidied.back().size() < blockSize_ / 2 || block.size() < blockSize_ / 2)) {
-                tidied.back() += block;
-            } else {
-                tidied.push_back(std::move(block));
-            }
-            if (tidied.back().size() > 2 * blockSize_) {
-                std::string big = std::move(tidied.back());
-                tidied.pop_back();
-                std::size_t at = 0;
-                while (big.size() - at > 2 * blockSize_) {
-                    tidied.emplace_back(big, at, blockSize_);
-                    at += blockSize_;
-                }
-                tidied.emplace_back(big, at, std::string::npos);
-            }
-        }
-        if (tidied.empty()) {
-            tidied.emplace_back();
-        }
-        blocks_.swap(tidied);
-        tree_.assign(blocks_.size() + 1, 0);
-        for (std::size_t i = 1; i <= blocks_.size(); ++i) {
-            tree_[i] += blocks_[i - 1].size();
-            const std::size_t parent = i + (i & (~i + 1));
-            if (parent <= blocks_.size()) {
-                tree_[parent] += tree_[i];
-            }
-        }
-        untidy_ = false;
-    }
-
-    const std::size_t blockSize_;  // target bytes per block
-    std::vector<std::string> blocks_;
-    std::vector<std::size_t> tree_ = std::vector<std::size_t>(1, 0);
-    std::size_t total_ = 0;
-    bool untidy_ = false;
-};
 
 // The cascade-capable computation of the rule (see the top of this file).
 class CascadeReplacer {

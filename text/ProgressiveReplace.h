@@ -9,8 +9,8 @@
 #include "Text.h"
 
 // The replacement step of the batch replace job. Its rule: the text is rebuilt one
-// character at a time (by the character walk of its encoding, Encoding.h) and after every
-// character one left-to-right replace-all pass runs over everything built so far. A pass
+// character at a time (by the character walk of its encoding, CharacterWalk.h) and after
+// every character one left-to-right replace-all pass runs over everything built so far. A pass
 // walks the buffer as it finds it, from its first byte, and an occurrence counts only
 // where it starts and ends on a boundary of that walk: a find never matches across the
 // join of two other characters. A replacement therefore meets the characters that follow

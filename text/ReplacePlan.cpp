@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "ByteSearch.h"
+#include "CharacterWalk.h"
 #include "LongestMatch.h"
 #include "Pattern.h"
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "CharacterWalk.h"
+
 namespace vorlane {
 
 namespace {

@@ -31,7 +31,7 @@
 #include "jobs/CryptPages.h"
 #include "jobs/FolderScanJob.h"
 #include "jobs/ReplaceJob.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
 
 using namespace vorlane;
 

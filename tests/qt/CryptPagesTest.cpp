@@ -11,7 +11,7 @@
 #include "files/ProgressBar.h"
 #include "files/TextBox.h"
 #include "jobs/CryptPages.h"
-#include "text/FileIo.h"
+#include "text/Paths.h"
 #include "text/Scrambler.h"
 
 using namespace vorlane;

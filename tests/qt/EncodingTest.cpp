@@ -10,7 +10,7 @@
 #include "files/TextLineEdit.h"
 #include "jobs/MergeJob.h"
 #include "jobs/ReplaceJob.h"
-#include "text/FileIo.h"
+#include "text/Paths.h"
 #include "text/Scrambler.h"
 
 using namespace vorlane;

@@ -16,7 +16,7 @@
 #include "jobs/MergeJob.h"
 #include "jobs/ReplaceJob.h"
 #include "tests/faults/SmallDisk.h"
-#include "text/FileIo.h"
+#include "text/Paths.h"
 
 using namespace vorlane;
 using faults::SmallDisk;

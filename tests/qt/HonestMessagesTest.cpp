@@ -28,7 +28,7 @@
 #include "jobs/CryptPages.h"
 #include "jobs/MergeJob.h"
 #include "jobs/ReplaceJob.h"
-#include "text/FileIo.h"
+#include "text/Paths.h"
 #include "text/Scrambler.h"
 
 using namespace vorlane;

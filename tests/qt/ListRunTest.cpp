@@ -14,6 +14,7 @@
 #include "jobs/CryptPages.h"
 #include "jobs/MergeJob.h"
 #include "jobs/ReplaceJob.h"
+#include "text/Paths.h"
 
 using namespace vorlane;
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "text/FileIo.h"
+#include "text/FileOpObserver.h"
 
 namespace vorlane {
 

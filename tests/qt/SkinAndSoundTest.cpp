@@ -25,7 +25,7 @@
 #include "app/WindowLayout.h"
 #include "assets/EmbeddedAssets.h"
 #include "tests/faults/SmallDisk.h"
-#include "text/FileIo.h"
+#include "text/Paths.h"
 
 using namespace vorlane;
 using faults::SmallDisk;

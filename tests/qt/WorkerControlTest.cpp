@@ -11,7 +11,7 @@
 #include "jobs/ReplaceJob.h"
 #include "jobs/WorkerControl.h"
 #include "tests/faults/Child.h"
-#include "text/FileIo.h"
+#include "text/FileOpObserver.h"
 
 namespace {
 std::atomic<bool> readerHeld{false};

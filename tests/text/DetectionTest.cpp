@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "text/ByteSearch.h"
+#include "text/CharacterWalk.h"
+#include "text/Detection.h"
 #include "text/Encoding.h"
 #include "text/TextCodec.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProgressiveReference.h"
+#include "text/CharacterWalk.h"
 
 using namespace vorlane;
 using namespace std::string_literals;

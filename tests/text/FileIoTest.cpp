@@ -1,6 +1,9 @@
 #include "tests/TestFiles.h"
 #include "tests/faults/Child.h"
-#include "text/FileIo.h"
+#include "text/AtomicWrite.h"
+#include "text/FileOpObserver.h"
+#include "text/FileRead.h"
+#include "text/Paths.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -106,7 +109,6 @@ TEST(FileIoTest, ReadCutsAtTheFirstNulAndReportsFailures) {
     const ReadResult folder = readFileText(dir.path().string());
     EXPECT_FALSE(folder.ok);
     EXPECT_EQ(folder.error, EISDIR);
-    EXPECT_FALSE(describeFileError(folder.error).empty());
 
     std::string big(3 << 20, 'x');
     big[(2 << 20) + 5] = '\0';
@@ -215,8 +217,6 @@ TEST(FileIoTest, ReadRefusesWhatIsNotARegularFile) {
                                      " " + (row.ok ? "plain" : "");
         EXPECT_EQ(child.said, expected) << row.path;
     }
-    EXPECT_EQ(describeFileError(kNotRegularFile), "不是普通文件");
-    EXPECT_EQ(describeFileError(ENOMEM), "内存不足");
 }
 
 // Standard input is read through readDescriptor: pipes (also ones left without
@@ -287,35 +287,6 @@ TEST(FileIoTest, ReadDescriptorTakesPipesAndFilesWhole) {
 // counts as done: for a new and an existing target, whole and in pieces, with the
 // unnamed temporary and with the named one of file systems that refuse it. Nothing is
 // left in the folder but the target.
-// Writes committed in the background land in the order they were handed over (the last
-// write of a name wins), each whole, each result reported, none left half done.
-TEST(FileIoTest, WritesBehindLandInOrderAndWhole) {
-    TempFolder dir;
-    std::vector<std::shared_future<WriteResult>> results;
-    {
-        WriteBehind behind(3);
-        for (int k = 0; k < 40; ++k) {
-            auto writer = std::make_unique<AtomicFileWriter>(
-                dir.file("out" + std::to_string(k % 4) + ".txt"));
-            writer->append(std::string(1000 + k, static_cast<char>('a' + k % 26)));
-            results.push_back(behind.commit(std::move(writer)));
-        }
-        auto refused = std::make_unique<AtomicFileWriter>(dir.file("no/such/folder.txt"));
-        refused->append("x");
-        results.push_back(behind.commit(std::move(refused)));
-        behind.drain();
-        for (std::size_t k = 0; k < 40; ++k) {
-            EXPECT_TRUE(results[k].get().ok) << k;
-        }
-        EXPECT_FALSE(results.back().get().ok);
-    }
-    for (int last = 36; last < 40; ++last) {
-        EXPECT_EQ(slurp(dir.file("out" + std::to_string(last % 4) + ".txt")),
-                  std::string(1000 + last, static_cast<char>('a' + last % 26)));
-    }
-    EXPECT_EQ(entries(dir.path().string()).size(), 4u);
-}
-
 TEST(FileIoTest, WritesSyncTheFileBeforeItIsNamedAndTheFolderAfter) {
     TempFolder dir;
     const bool unnamed = unnamedTemporariesWork(dir.path().string());

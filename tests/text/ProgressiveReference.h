@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/CharacterWalk.h"
 #include "text/Encoding.h"
 
 // The replace rule done literally, for tests and benchmarks only: a buffer, one

@@ -1,3 +1,4 @@
+#include "text/CharacterWalk.h"
 #include "text/TextCodec.h"
 
 #include <gtest/gtest.h>
