@@ -120,17 +120,15 @@ void MergeJob::mergeJobWorker() {
     });
     auto merge = [&](const std::string& path) {
         FileReplaceResult result;
-        if (failed) {
-            // No result any more: opening the part says whether it could be read.
-            if (PieceReader part(path); part.error() != 0) {
-                result.fail(FileProblem::cannotRead(path, part.error()));
-            }
-            return result;
-        }
-        // Taken as bytes: a NUL refuses the part rather than cut the merge short.
+        // Taken as bytes: a NUL refuses the part rather than cut the merge short. After a
+        // failure there is no result any more, but every part is still taken, as the
+        // command line's merge takes it, so that each part that cannot be is named.
         Taken input = takeFile(path, {.bytes = true});
         if (!input) {
             result.fail(std::move(*input.problem));
+            return result;
+        }
+        if (failed) {
             return result;
         }
         noteEncoding(Text(path), input.file->text());
