@@ -80,31 +80,23 @@ int runChapters(const Settings& settings, const Console& console) {
     const ChapterPlan plan =
         findChapters(text, taken.file->encoding(), taken.file->bomLength(), rule, pattern.get());
     const std::string folder = settings.outFolder ? *settings.outFolder : chapterFolder(novel);
-    const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
 
     std::FILE* report = nullptr;
     if (settings.report && (report = openReport(*settings.report, console)) == nullptr) {
         return kUsage;
     }
     bool reportFailed = false;
-    std::string contents;
+    auto utf8Title = [&plan](const Chapter& chapter) {
+        return convertText(chapter.title, plan.encoding, Encoding::Utf8).bytes;
+    };
+    const std::string contents = contentsTable(plan, utf8Title);
     for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
         const Chapter& chapter = plan.chapters[k];
-        const std::size_t index = preface ? k : k + 1;
-        const std::string title =
-            chapter.preface ? "（第一个标题前的文字）"
-                            : convertText(chapter.title, plan.encoding, Encoding::Utf8).bytes;
-        char row[96];
-        std::snprintf(row, sizeof row, "%04zu  行 %-7zu %7zu 字  ", index, chapter.line,
-                      chapter.characters);
-        contents += row + title + "\n";
-        for (const std::string& warning : chapter.warnings) {
-            contents += "      ！" + warning + "\n";
-        }
+        const std::size_t index = chapterNumber(plan, k);
+        const std::string title = chapter.preface ? std::string() : utf8Title(chapter);
         if (report != nullptr && !reportFailed) {
             std::string line =
-                "{\"index\": " + std::to_string(index) +
-                ", \"title\": " + jsonString(chapter.preface ? "" : title) +
+                "{\"index\": " + std::to_string(index) + ", \"title\": " + jsonString(title) +
                 ", \"line\": " + std::to_string(chapter.line) +
                 ", \"characters\": " + std::to_string(chapter.characters) +
                 ", \"bytes\": " + std::to_string(chapter.size) + ", \"file\": " +

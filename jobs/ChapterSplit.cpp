@@ -12,12 +12,12 @@
 #include <variant>
 
 #include "batch/Chapters.h"
+#include "batch/FileProblem.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
 #include "files/QtText.h"
 #include "text/Detection.h"
-#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
@@ -50,10 +50,6 @@ struct BusyCursor {
 };
 
 // The number a chapter's file starts with: the text before the first heading is 0.
-std::size_t chapterNumber(const ChapterPlan& plan, std::size_t k) {
-    const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
-    return preface ? k : k + 1;
-}
 
 QString chapterTitle(const ChapterPlan& plan, const Chapter& chapter) {
     return chapter.preface ? QStringLiteral("（第一个标题前的文字）")
@@ -96,19 +92,9 @@ ChapterSplit::ChapterSplit(QWidget* window) : QObject(window), choice_(encodingC
 }
 
 QString ChapterSplit::contentsTable(const ChapterPlan& plan) {
-    QString table = QStringLiteral("序号    行号    字数  标题\n");
-    for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
-        const Chapter& chapter = plan.chapters[k];
-        table += QStringLiteral("%1  %2  %3  %4\n")
-                     .arg(chapterNumber(plan, k), 4, 10, QLatin1Char('0'))
-                     .arg(chapter.line, 6)
-                     .arg(chapter.characters, 6)
-                     .arg(chapterTitle(plan, chapter));
-        for (const std::string& warning : chapter.warnings) {
-            table += QStringLiteral("      ！") + utf8(warning) + QLatin1Char('\n');
-        }
-    }
-    return table;
+    return utf8(vorlane::contentsTable(plan, [&plan](const Chapter& chapter) {
+        return textToQString(plan.encoding, chapter.title).toStdString();
+    }));
 }
 
 void ChapterSplit::splitByChapters() {

@@ -680,7 +680,7 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
     spit(at("书.txt"), novel);
     const CliRun dry = run("chapters --dry-run 书.txt");
     EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_NE(dry.out.find("0003  行 5"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("0003       5  "), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("缺少第 3 章"), std::string::npos) << dry.out;
     EXPECT_FALSE(fs::exists(at("书")));
     EXPECT_EQ(run("chapters --dry-run --strict 书.txt").status, 1);
