@@ -4,6 +4,7 @@
 #include <new>
 
 #include "batch/FileProblem.h"
+#include "batch/ReplaceReport.h"
 #include "batch/TakeFile.h"
 #include "text/AtomicWrite.h"
 #include "text/CharacterWalk.h"
@@ -40,18 +41,6 @@ std::size_t offsetOfCharacter(Encoding encoding, std::string_view text, std::siz
         at += characterLength(encoding, text, at);
     }
     return at;
-}
-
-std::string hexBytes(std::string_view bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X",
-                      static_cast<unsigned>(static_cast<unsigned char>(c)));
-        out += out.empty() ? "" : " ";
-        out += hex;
-    }
-    return out;
 }
 
 std::string withLineEnds(std::string_view text, LineEnds lineEnds) {
@@ -102,7 +91,7 @@ FileReplaceResult convertOnce(const std::string& inputPath, const std::string& o
     if (const std::size_t bad = firstNonCharacter(from, source); bad != std::string_view::npos) {
         const std::size_t length = characterLength(from, source, bad);
         return refuse(Kind::BadBytes, placeOf(from, source, bad),
-                      hexBytes(std::string_view(source).substr(bad, length)));
+                      hexBytes(std::string_view(source).substr(bad, length), HexForm::Message));
     }
     EncodeResult encoded;
     if (from == options.to) {

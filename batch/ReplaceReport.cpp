@@ -8,21 +8,20 @@
 
 namespace vorlane {
 
-namespace {
-
-std::string hexOf(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
+std::string hexBytes(std::string_view bytes, HexForm form) {
+    const char* digits = form == HexForm::Report ? "0123456789abcdef" : "0123456789ABCDEF";
     std::string hex;
-    hex.reserve(bytes.size() * 2);
+    hex.reserve(bytes.size() * 3);
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
+        if (form == HexForm::Message && !hex.empty()) {
+            hex += ' ';
+        }
         hex += digits[byte >> 4];
         hex += digits[byte & 15];
     }
     return hex;
 }
-
-}  // namespace
 
 std::string jsonString(std::string_view bytes) {
     std::string out = "\"";
@@ -157,10 +156,10 @@ std::string reportLine(const std::string& input, const std::string& output,
         line += ", \"message\": " + jsonString(message);
     }
     if (!isValidUtf8(input)) {
-        line += ", \"input_hex\": \"" + hexOf(input) + "\"";
+        line += ", \"input_hex\": \"" + hexBytes(input, HexForm::Report) + "\"";
     }
     if (!isValidUtf8(output)) {
-        line += ", \"output_hex\": \"" + hexOf(output) + "\"";
+        line += ", \"output_hex\": \"" + hexBytes(output, HexForm::Report) + "\"";
     }
     line += "}\n";
     return line;

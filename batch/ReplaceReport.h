@@ -39,6 +39,10 @@ std::string reportMessage(const std::string& input, const FileReplaceResult& res
 std::string reportLine(const std::string& input, const std::string& output,
                        const FileReplaceResult& result);
 
+// Bytes in hexadecimal: for reports "80a3" (input_hex), for messages "80 A3".
+enum class HexForm { Report, Message };
+std::string hexBytes(std::string_view bytes, HexForm form);
+
 // A JSON string for any bytes: valid UTF-8 as it is (escaped where JSON needs it), each
 // byte of anything else as U+FFFD.
 std::string jsonString(std::string_view bytes);
