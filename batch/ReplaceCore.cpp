@@ -233,8 +233,7 @@ bool fitsForcedEncoding(FileReplaceResult& result, Encoding encoding, std::strin
 }
 
 // A list that passed the growth bound or could not be applied: no output.
-void noteUnfinished(FileReplaceResult& result, const ReplacePlan::ApplyResult& replaced,
-                    Encoding encoding) {
+void noteUnfinished(FileReplaceResult& result, const StepResult& replaced, Encoding encoding) {
     using Outcome = FileReplaceResult::Outcome;
     result.failedPair = static_cast<int>(replaced.failedPair);
     if (replaced.status == ReplaceStatus::TooLarge) {
@@ -345,12 +344,11 @@ std::optional<FileReplaceResult> replaceInPieces(
             return result;  // the temporary goes with the writer
         }
         lineBase += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
-        ReplacePlan::ApplyResult replaced =
-            form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
-                if (first && beforePair) {
-                    beforePair(static_cast<int>(pair) + 1, count);
-                }
-            });
+        StepResult replaced = form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
+            if (first && beforePair) {
+                beforePair(static_cast<int>(pair) + 1, count);
+            }
+        });
         first = false;
         if (replaced.status == ReplaceStatus::Stopped) {
             result.outcome = Outcome::Stopped;
@@ -447,7 +445,7 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         return result;
     }
     const int count = pairs.count();
-    ReplacePlan::ApplyResult replaced = form->plan->apply(body, checkpoint, [&](std::size_t pair) {
+    StepResult replaced = form->plan->apply(body, checkpoint, [&](std::size_t pair) {
         if (beforePair) {
             beforePair(static_cast<int>(pair) + 1, count);
         }

@@ -534,7 +534,7 @@ int commandProgressive(const Arguments& args) {
         fail("REPLACEMENT", problem + "，没有写出结果");
         return kFileFailed;
     }
-    const ReplaceResult result =
+    const StepResult result =
         progressiveReplace(input->body, *findBytes, *replacementBytes,
                            {.encoding = input->encoding,
                             .noHalves = !hasHalfCharacters(input->encoding, input->body) &&
