@@ -450,10 +450,15 @@ class CascadeReplacer {
             tailFloor_ = lastInsertion;
         }
         // Where boundaries may have moved: from the sync point before each insertion to
-        // the first one after it, in the buffer as the pass left it.
+        // the first one after it, in the buffer as the pass left it. With no sync point near
+        // (stray bytes a replacement keeps doubling) each look goes far: ask the checkpoint.
         for (const std::size_t at : inserted_) {
             const std::size_t from = syncBefore(at, 0);
             addWindow(next_, {from >= m - 1 ? from - (m - 1) : 0, syncAfter(at + r), false});
+            if (!checkpointDue()) {
+                status_ = ReplaceStatus::Stopped;
+                return false;
+            }
         }
         return prune();
     }

@@ -427,10 +427,29 @@ TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
         EXPECT_EQ(callsAfterStop, 0);
     }
 
-    // A short input whose passes grow large still reaches the checkpoint inside them.
-    int calls = 0;
-    const StepResult halted = progressiveReplace(std::string(24, 'a'), "a", "aa",
-                                                 {.checkpoint = [&] { return ++calls < 5; }});
-    EXPECT_EQ(halted.status, ReplaceStatus::Stopped);
-    EXPECT_EQ(calls, 5);
+    // Short inputs whose passes grow large still reach the checkpoint inside them: a
+    // doubling pair, and one whose stray bytes leave no sync point in what it builds, so
+    // that every look for the sync points around an insertion goes far back.
+    struct Growing {
+        Encoding encoding;
+        std::string text, find, replacement;
+    };
+    std::string stray;
+    for (int i = 0; i < 12; ++i) {
+        stray +=
+            "\xB0\xA2"
+            "a";
+    }
+    const Growing growing[] = {
+        {Encoding::Gbk, std::string(24, 'a'), "a", "aa"},
+        {Encoding::Utf8, stray, "\xB0\xA2", "\xB0\xA2\xB0\xA2"},
+    };
+    for (const Growing& row : growing) {
+        int calls = 0;
+        const StepResult halted = progressiveReplace(
+            row.text, row.find, row.replacement,
+            {.encoding = row.encoding, .checkpoint = [&] { return ++calls < 5; }});
+        EXPECT_EQ(halted.status, ReplaceStatus::Stopped) << encodingName(row.encoding);
+        EXPECT_EQ(calls, 5) << encodingName(row.encoding);
+    }
 }
