@@ -34,20 +34,6 @@ std::vector<std::vector<std::size_t>> orderConstraints(const std::vector<std::st
 
 }  // namespace
 
-void runBatchReplace(
-    const std::vector<std::string>& inputs, const PairTable& pairs, const BatchOptions& options,
-    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
-    const std::function<void(std::size_t index, const FileReplaceResult& result)>& done) {
-    runBatch(
-        inputs, outputBeside, options.jobs,
-        [&](std::size_t i, const std::string& output) {
-            return replaceFile(
-                inputs[i], [&output] { return output; }, pairs, {}, {}, nullptr, options.encoding,
-                options.dryRun);
-        },
-        progress, done);
-}
-
 void runBatch(
     const std::vector<std::string>& inputs,
     const std::function<std::string(const std::string& input)>& outputOf, int jobs,
@@ -100,9 +86,8 @@ void runBatch(
             FileReplaceResult result;
             const std::string output = outputOf(inputs[i]);
             if (overUnread[i] != 0) {
-                result.outcome = FileReplaceResult::Outcome::Skipped;
                 result.outputPath = output;
-                result.problem = UnreadInputs::reason(result.outputPath);
+                result.fail(FileProblem::of(FileProblem::Kind::WouldReplace, inputs[i], output));
             } else {
                 result = runOne(i, output);
             }

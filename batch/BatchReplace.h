@@ -10,12 +10,6 @@
 
 namespace vorlane {
 
-struct BatchOptions {
-    std::optional<Encoding> encoding;  // empty: each file in the one its bytes show
-    int jobs = 1;
-    bool dryRun = false;  // everything but the writing
-};
-
 // The command-line batch replace: every input to input + ".bak.txt" on up to `jobs`
 // threads, with exactly the outputs of a run in list order. Files that share a path
 // (one's output is another's input, or the same input twice) keep their list order;
@@ -32,11 +26,6 @@ void runBatch(
     const std::vector<std::string>& inputs,
     const std::function<std::string(const std::string& input)>& outputOf, int jobs,
     const std::function<FileReplaceResult(std::size_t index, const std::string& output)>& runOne,
-    const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
-    const std::function<void(std::size_t index, const FileReplaceResult& result)>& done);
-
-void runBatchReplace(
-    const std::vector<std::string>& inputs, const PairTable& pairs, const BatchOptions& options,
     const std::function<void(std::size_t filesDone, std::uint64_t bytesDone)>& progress,
     const std::function<void(std::size_t index, const FileReplaceResult& result)>& done);
 

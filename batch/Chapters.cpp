@@ -1,14 +1,16 @@
 #include "Chapters.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <map>
 
+#include "batch/FileProblem.h"
 #include "batch/FolderListing.h"
 #include "text/AtomicWrite.h"
 #include "text/CharacterWalk.h"
-#include "text/FileErrors.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
 
@@ -455,6 +457,28 @@ bool appendMerged(std::string& merged, std::string_view file, bool first) {
 std::string droppedMarksNote(std::size_t dropped) {
     return "去掉了 " + std::to_string(dropped) +
            " 个文件开头的 BOM（UTF-8 的字节顺序标记），合并结果只在开头保留一个";
+}
+
+std::size_t chapterNumber(const ChapterPlan& plan, std::size_t k) {
+    const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
+    return preface ? k : k + 1;
+}
+
+std::string contentsTable(const ChapterPlan& plan,
+                          const std::function<std::string(const Chapter&)>& title) {
+    std::string table = "序号    行号    字数  标题\n";
+    for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
+        const Chapter& chapter = plan.chapters[k];
+        char row[64];
+        std::snprintf(row, sizeof row, "%04zu  %6zu  %6zu  ", chapterNumber(plan, k), chapter.line,
+                      chapter.characters);
+        table += row + (chapter.preface ? std::string("（第一个标题前的文字）") : title(chapter));
+        table += '\n';
+        for (const std::string& warning : chapter.warnings) {
+            table += "      ！" + warning + "\n";
+        }
+    }
+    return table;
 }
 
 }  // namespace vorlane

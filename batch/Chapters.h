@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,17 @@ struct ChapterPlan {
     std::vector<Chapter> chapters;  // in order; together they are the whole text
     bool warned() const;
 };
+
+// The number chapter `k` of the plan goes by, in its file's name and the table: from 0
+// when the text before the first heading is a chapter of its own, else from 1.
+std::size_t chapterNumber(const ChapterPlan& plan, std::size_t k);
+
+// The table of contents in UTF-8: a header, then a row a chapter (number, line,
+// characters, title) and under it a line "      ！WARNING" for each of its warnings.
+// `title` gives a chapter's title in UTF-8; the text before the first heading is
+// "（第一个标题前的文字）".
+std::string contentsTable(const ChapterPlan& plan,
+                          const std::function<std::string(const Chapter&)>& title);
 
 // The chapters of `text` (a whole novel file, byte-order mark and all) in `encoding`.
 // `pattern` is the custom rule's (needed only for Custom).

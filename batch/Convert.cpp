@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <new>
 
+#include "batch/FileProblem.h"
+#include "batch/TakeFile.h"
 #include "text/AtomicWrite.h"
 #include "text/CharacterWalk.h"
 #include "text/Detection.h"
-#include "text/FileErrors.h"
 #include "text/FileRead.h"
 #include "text/TextCodec.h"
 
@@ -16,9 +17,9 @@ namespace {
 
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
-// "第 L 行第 C 列" of the character that starts at byte `at` of `text`; columns count
+// The line and column of the character that starts at byte `at` of `text`; columns count
 // characters.
-std::string placeOf(Encoding encoding, std::string_view text, std::size_t at) {
+FilePlace placeOf(Encoding encoding, std::string_view text, std::size_t at) {
     std::size_t line = 1;
     std::size_t column = 1;
     for (std::size_t i = 0; i < at && i < text.size(); i += characterLength(encoding, text, i)) {
@@ -29,7 +30,7 @@ std::string placeOf(Encoding encoding, std::string_view text, std::size_t at) {
             ++column;
         }
     }
-    return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列";
+    return {line, column, at};
 }
 
 // The byte offset of character number `index` (from 0) of `text`.
@@ -74,63 +75,56 @@ std::string withLineEnds(std::string_view text, LineEnds lineEnds) {
 FileReplaceResult convertOnce(const std::string& inputPath, const std::string& outputPath,
                               const ConvertOptions& options) {
     using Outcome = FileReplaceResult::Outcome;
+    using Kind = FileProblem::Kind;
     FileReplaceResult result;
     result.outputPath = outputPath;
-    auto refuse = [&result](std::string problem) {
-        result.outcome = Outcome::Refused;
-        result.problem = std::move(problem) + "，没有写出结果";
+    auto refuse = [&result, &inputPath, &options](Kind kind, FilePlace place = {},
+                                                  std::string detail = {}, char32_t character = 0) {
+        FileProblem problem = FileProblem::of(kind, inputPath, std::move(detail));
+        problem.place = place;
+        problem.character = character;
+        problem.encoding = kind == Kind::NotInTarget ? options.to : result.encoding;
+        result.fail(std::move(problem));
         return result;
     };
-    PieceReader reader(inputPath);
-    const ReadResult input = reader.readWhole();
-    result.inputBytes = input.text.size();
-    if (!input.ok) {
-        result.readOk = false;
-        result.readError = input.error;
-        return refuse("无法读取：" + describeFileError(input.error));
+    Taken taken = takeFile(inputPath, {.forced = options.from});
+    if (!taken) {
+        result.fail(std::move(*taken.problem));
+        return result;
     }
-    if (reader.size() > input.text.size()) {  // the read stopped at a NUL
-        return refuse("第 " + std::to_string(input.text.size() + 1) + " 个字节是 NUL，不是文字");
-    }
-    const Detection taken = takeEncoding(input.text, input.head, options.from);
-    result.encoding = taken.encoding;
-    if (taken.refused) {
-        return refuse(taken.problem);
-    }
+    const TakenFile& file = *taken.file;
+    result.inputBytes = file.text().size();
+    result.encoding = file.encoding();
     // Line ends are bytes of their own in every encoding here (no trail byte is CR or LF):
     // they change before the characters do.
-    const std::string source =
-        withLineEnds(input.text.view().substr(taken.bomLength), options.lineEnds);
-    if (const std::size_t bad = firstNonCharacter(taken.encoding, source);
-        bad != std::string_view::npos) {
-        const std::size_t length = characterLength(taken.encoding, source, bad);
-        return refuse(placeOf(taken.encoding, source, bad) + "的字节 " +
-                      hexBytes(std::string_view(source).substr(bad, length)) + " 不是 " +
-                      std::string(encodingLabel(taken.encoding)) + " 的字");
+    const std::string source = withLineEnds(file.body(), options.lineEnds);
+    const Encoding from = file.encoding();
+    if (const std::size_t bad = firstNonCharacter(from, source); bad != std::string_view::npos) {
+        const std::size_t length = characterLength(from, source, bad);
+        return refuse(Kind::BadBytes, placeOf(from, source, bad),
+                      hexBytes(std::string_view(source).substr(bad, length)));
     }
     EncodeResult encoded;
-    if (taken.encoding == options.to) {
+    if (from == options.to) {
         encoded.bytes = source;
     } else if (options.to == Encoding::Utf8) {
-        encoded.bytes = utf8ForMatching(taken.encoding, source);  // every byte a character
+        encoded.bytes = utf8ForMatching(from, source);  // every byte a character
     } else {
-        encoded = convertText(source, taken.encoding, options.to);
+        encoded = convertText(source, from, options.to);
     }
     if (!encoded.ok) {
-        return refuse(placeOf(taken.encoding, source,
-                              offsetOfCharacter(taken.encoding, source, encoded.badIndex)) +
-                      "的字" + characterName(encoded.badCharacter) + "在 " +
-                      std::string(encodingLabel(options.to)) + " 编码中没有");
+        return refuse(Kind::NotInTarget,
+                      placeOf(from, source, offsetOfCharacter(from, source, encoded.badIndex)), {},
+                      encoded.badCharacter);
     }
     // Read back: the same characters, or nothing is written.
-    if (taken.encoding != options.to &&
-        convertText(encoded.bytes, options.to, taken.encoding).bytes != source) {
-        return refuse("转换后读回的文字与原文不同");
+    if (from != options.to && convertText(encoded.bytes, options.to, from).bytes != source) {
+        return refuse(Kind::RoundTrip);
     }
     const std::string_view mark = options.byteOrderMark ? kMark : std::string_view();
-    if (input.text.size() == mark.size() + encoded.bytes.size() &&
-        input.text.view().starts_with(mark) &&
-        input.text.view().substr(mark.size()) == encoded.bytes) {
+    const std::string_view input = file.text().view();
+    if (input.size() == mark.size() + encoded.bytes.size() && input.starts_with(mark) &&
+        input.substr(mark.size()) == encoded.bytes) {
         result.outcome = Outcome::Unchanged;
         return result;
     }
@@ -142,10 +136,8 @@ FileReplaceResult convertOnce(const std::string& inputPath, const std::string& o
     AtomicFileWriter writer(outputPath);
     writer.append(mark);
     writer.append(encoded.bytes);
-    const WriteResult written = writer.commit();
-    if (!written.ok) {
-        result.outcome = Outcome::WriteFailed;
-        result.writeError = written.error;
+    if (const WriteResult written = writer.commit(); !written.ok) {
+        result.fail(FileProblem::cannotWrite(outputPath, written.error));
     }
     return result;
 }
@@ -168,8 +160,7 @@ FileReplaceResult convertFile(const std::string& inputPath, const std::string& o
         return convertOnce(inputPath, outputPath, options);
     } catch (const std::bad_alloc&) {
         FileReplaceResult result;
-        result.outcome = FileReplaceResult::Outcome::OutOfMemory;
-        result.problem = "内存不足，无法处理：" + inputPath;
+        result.fail(FileProblem::of(FileProblem::Kind::OutOfMemory, inputPath));
         return result;
     }
 }

@@ -30,8 +30,8 @@ std::optional<std::pair<Encoding, bool>> conversionTarget(std::string_view name)
 // atomically). Outcomes: Written; Unchanged (the bytes would stay the same: nothing is
 // written); DryRun; Refused (not text of our encodings, bytes that are no character, a
 // character the target lacks, a round trip that differs: `problem` names the first place
-// by line and column); WriteFailed; OutOfMemory. An input that cannot be read is Refused
-// with readOk false; nothing is written for it. `encoding` is the source's encoding.
+// by line and column); Unreadable; WriteFailed; OutOfMemory. Nothing is written for an
+// input that cannot be read or is refused. `encoding` is the source's encoding.
 FileReplaceResult convertFile(const std::string& inputPath, const std::string& outputPath,
                               const ConvertOptions& options);
 

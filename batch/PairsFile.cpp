@@ -1,9 +1,15 @@
 #include "PairsFile.h"
 
+#include "batch/FileProblem.h"
+
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "text/CharacterWalk.h"
 #include "text/Detection.h"
+#include "text/FileRead.h"
+#include "text/TextCodec.h"
 
 namespace vorlane {
 
@@ -207,7 +213,8 @@ PairsFileResult parsePairsFile(std::string_view bytes, std::string_view rawStart
     if (detected.refused) {
         result.ok = false;
         result.errorLine = 1;
-        result.error = detected.problem;
+        result.error = describe(
+            FileProblem::of(FileProblem::Kind::NotText, {}, std::string(detected.refusedAs)));
         return result;
     }
     bytes.remove_prefix(detected.bomLength);
@@ -281,6 +288,60 @@ PairsFileResult parseDictionary(std::string_view bytes) {
         return true;
     });
     return result;
+}
+
+std::variant<GatheredPairs, PairsProblem> gatherPairs(const std::vector<PairSource>& sources) {
+    struct Part {
+        std::vector<Pair> pairs;
+        std::optional<Encoding> encoding;
+    };
+    std::vector<Part> parts;
+    for (const PairSource& source : sources) {
+        if (source.kind == PairSource::Kind::Literal || source.kind == PairSource::Kind::Pattern) {
+            parts.push_back({{{Text(source.first), Text(source.second),
+                               source.kind == PairSource::Kind::Pattern}},
+                             source.encoding});
+            continue;
+        }
+        const ReadResult file = readFileText(source.first);
+        if (!file.ok) {
+            return PairsProblem{source.first + ": " + cannotRead(file.error)};
+        }
+        const PairsFileResult parsed = source.kind == PairSource::Kind::PairsFile
+                                           ? parsePairsFile(file.text, file.head)
+                                           : parseDictionary(file.text);
+        if (!parsed.ok) {
+            return PairsProblem{source.first + ":" + std::to_string(parsed.errorLine) + ": " +
+                                parsed.error};
+        }
+        parts.push_back({parsed.pairs, parsed.encoding});
+    }
+    GatheredPairs gathered;
+    const bool same = std::all_of(parts.begin(), parts.end(), [&](const Part& part) {
+        return part.encoding == parts[0].encoding;
+    });
+    gathered.written = parts.empty() ? std::nullopt : parts[0].encoding;
+    if (!same) {
+        gathered.written = Encoding::Gb18030;
+    }
+    for (Part& part : parts) {
+        if (same || part.encoding == Encoding::Gb18030 || part.encoding == Encoding::Gbk) {
+            std::move(part.pairs.begin(), part.pairs.end(), std::back_inserter(gathered.pairs));
+            continue;
+        }
+        if (!part.encoding) {
+            return PairsProblem{
+                "text given as exact bytes cannot be mixed with pairs of an encoding", true};
+        }
+        for (Pair& pair : part.pairs) {
+            // Every character has a GB18030 form.
+            pair.find = Text(convertText(pair.find, *part.encoding, Encoding::Gb18030).bytes);
+            pair.replacement =
+                Text(convertText(pair.replacement, *part.encoding, Encoding::Gb18030).bytes);
+            gathered.pairs.push_back(std::move(pair));
+        }
+    }
+    return gathered;
 }
 
 }  // namespace vorlane

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "text/Encoding.h"
@@ -48,5 +49,34 @@ PairsFileResult parseDictionary(std::string_view bytes);
 // the same pairs, provided every side is non-empty, strictly valid UTF-8 (bytes
 // of no character would make the file another encoding's) and holds no NUL.
 std::string writePairsFile(const std::vector<Pair>& pairs);
+
+// Where a batch replace's pairs come from, in the order given.
+struct PairSource {
+    enum class Kind { PairsFile, Dictionary, Literal, Pattern } kind = Kind::PairsFile;
+    std::string first;   // the file, or the find / pattern
+    std::string second;  // the replacement
+    // Literal and Pattern: the encoding `first` and `second` are in; empty: exact bytes,
+    // used as they are in every input.
+    std::optional<Encoding> encoding;
+};
+
+// The pairs of every source, in order, in one encoding: the sources' own when they share
+// one, else GB18030, which holds every character of the others.
+struct GatheredPairs {
+    std::vector<Pair> pairs;
+    std::optional<Encoding> written;  // empty: exact bytes
+};
+
+// Why no pairs were gathered (UTF-8). `usage`: the sources given do not go together; else
+// a file could not be read or holds a bad line, and the message begins with its path
+// ("PATH: reason", "PATH:LINE: reason").
+struct PairsProblem {
+    std::string message;
+    bool usage = false;
+};
+
+// Reads the files among `sources` and brings every pair into one encoding. Texts given as
+// exact bytes do not mix with pairs of an encoding (a usage problem). Prints nothing.
+std::variant<GatheredPairs, PairsProblem> gatherPairs(const std::vector<PairSource>& sources);
 
 }  // namespace vorlane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "batch/TakeFile.h"
 #include "batch/WriteBehind.h"
 #include "text/AtomicWrite.h"
 #include "text/ByteSearch.h"
@@ -16,14 +17,7 @@
 
 namespace vorlane {
 
-namespace {
-
-std::string notHeldProblem(std::size_t pair, char32_t character, Encoding encoding) {
-    return "第 " + std::to_string(pair + 1) + " 对的替换内容含有" + characterName(character) +
-           "，" + std::string(encodingLabel(encoding)) + " 编码中没有这个字符，没有写出结果";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PairTable::PairTable(std::vector<Pair> pairs, std::optional<Encoding> written, MatchMode mode)
     : pairs_(std::move(pairs)), written_(written), mode_(mode), patterns_(pairs_.size()) {
@@ -62,6 +56,51 @@ PairTable::PairTable(std::vector<Pair> pairs, std::optional<Encoding> written, M
 }
 
 PairTable::~PairTable() = default;
+
+void FileReplaceResult::fail(FileProblem why) {
+    using Kind = FileProblem::Kind;
+    failedPair = why.pair;
+    switch (why.kind) {
+        case Kind::CannotRead:
+            outcome = Outcome::Unreadable;
+            readOk = false;
+            readError = why.error;
+            break;
+        case Kind::NulByte:
+        case Kind::NotText:
+        case Kind::NotOfEncoding:
+        case Kind::BadBytes:
+        case Kind::NotInTarget:
+        case Kind::RoundTrip:
+        case Kind::NotScrambled:
+            outcome = Outcome::Refused;
+            break;
+        case Kind::TooLarge:
+            outcome = Outcome::TooLarge;
+            break;
+        case Kind::NotHeld:
+            outcome = Outcome::NotHeld;
+            break;
+        case Kind::PatternFailed:
+        case Kind::ListCannotRun:
+            outcome = Outcome::Failed;
+            break;
+        case Kind::WouldReplace:
+            outcome = Outcome::Skipped;
+            break;
+        case Kind::CannotWrite:
+            outcome = Outcome::WriteFailed;
+            writeError = why.error;
+            break;
+        case Kind::Stopped:
+            outcome = Outcome::Stopped;
+            break;
+        case Kind::OutOfMemory:
+            outcome = Outcome::OutOfMemory;
+            break;
+    }
+    problem = std::move(why);
+}
 
 const PairTable::Form& PairTable::in(Encoding encoding) const {
     const auto slot = static_cast<std::size_t>(encoding);
@@ -142,8 +181,7 @@ FileReplaceResult replaceFile(const std::string& inputPath,
             *workText = Text();
         }
         FileReplaceResult result;
-        result.outcome = FileReplaceResult::Outcome::OutOfMemory;
-        result.problem = "内存不足，无法处理：" + inputPath;
+        result.fail(FileProblem::of(FileProblem::Kind::OutOfMemory, inputPath));
         return result;
     }
 }
@@ -160,24 +198,25 @@ Encoding workingEncoding(const Detection& taken, std::optional<Encoding> forced)
     return !forced && taken.encoding == Encoding::Gbk ? Encoding::Gb18030 : taken.encoding;
 }
 
+FileProblem notHeld(const std::string& path, int pair, char32_t character, Encoding encoding) {
+    FileProblem problem = FileProblem::of(FileProblem::Kind::NotHeld, path);
+    problem.pair = pair;
+    problem.character = character;
+    problem.encoding = encoding;
+    return problem;
+}
+
 // The pairs as a file taken this way receives them, or null (with the outcome set) when
 // the file goes no further.
-const PairTable::Form* formFor(const Detection& taken, std::optional<Encoding> forced,
-                               const PairTable& pairs, FileReplaceResult& result) {
+const PairTable::Form* formFor(const std::string& path, const Detection& taken,
+                               std::optional<Encoding> forced, const PairTable& pairs,
+                               FileReplaceResult& result) {
     using Outcome = FileReplaceResult::Outcome;
     result.encoding = taken.encoding;
-    if (taken.refused) {
-        result.outcome = Outcome::Refused;
-        result.problem = taken.problem + "，没有写出结果";
-        return nullptr;
-    }
     const Encoding working = workingEncoding(taken, forced);
     const PairTable::Form& form = pairs.in(working);
     if (form.notHeld >= 0) {
-        result.outcome = Outcome::NotHeld;
-        result.failedPair = form.notHeld;
-        result.problem =
-            notHeldProblem(static_cast<std::size_t>(form.notHeld), form.notHeldCharacter, working);
+        result.fail(notHeld(path, form.notHeld, form.notHeldCharacter, working));
         return nullptr;
     }
     if (form.unheldFinds > 0) {
@@ -205,145 +244,78 @@ void noteLeftGbk(FileReplaceResult& result, const PairTable::Form& form, Encodin
     }
 }
 
-// A file with a NUL byte is no text: cutting it there would lose the rest, so it gets no
-// output at all.
-void refuseNul(FileReplaceResult& result, std::uint64_t at) {
-    result.outcome = FileReplaceResult::Outcome::Refused;
-    result.problem = "第 " + std::to_string(at + 1) + " 个字节是 NUL，这不是文本文件，没有写出结果";
-}
-
-// A file taken in an encoding the user chose must be characters of it: bytes that are
-// none mean it is in another one, and replacing in it would change the wrong bytes.
-// False (the file refused, the first such line named) when it is not.
-bool fitsForcedEncoding(FileReplaceResult& result, Encoding encoding, std::string_view text,
-                        std::size_t linesBefore) {
-    const std::size_t bad = firstNonCharacter(encoding, text);
-    if (bad == std::string_view::npos) {
-        return true;
-    }
-    const std::size_t line =
-        linesBefore + 1 +
-        static_cast<std::size_t>(
-            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
-    result.outcome = FileReplaceResult::Outcome::Refused;
-    result.problem = "按 " + std::string(encodingLabel(encoding)) + " 读取时第 " +
-                     std::to_string(line) +
-                     " 行有不成字的字节，这个文件大概是别的编码：请选择自动识别，没有写出结果";
-    return false;
-}
-
 // A list that passed the growth bound or could not be applied: no output.
-void noteUnfinished(FileReplaceResult& result, const StepResult& replaced, Encoding encoding) {
-    using Outcome = FileReplaceResult::Outcome;
-    result.failedPair = static_cast<int>(replaced.failedPair);
+void noteUnfinished(FileReplaceResult& result, const StepResult& replaced, Encoding encoding,
+                    const std::string& path) {
+    const int pair = static_cast<int>(replaced.failedPair);
     if (replaced.status == ReplaceStatus::TooLarge) {
-        result.outcome = Outcome::TooLarge;
+        FileProblem problem = FileProblem::of(FileProblem::Kind::TooLarge, path);
+        problem.pair = pair;
+        problem.bound = progressiveGrowthBound(result.inputBytes);
+        result.fail(std::move(problem));
     } else if (replaced.notHeld != 0) {
-        result.outcome = Outcome::NotHeld;
-        result.problem = notHeldProblem(replaced.failedPair, replaced.notHeld, encoding);
+        result.fail(notHeld(path, pair, replaced.notHeld, encoding));
     } else {
-        result.outcome = Outcome::Failed;
-        result.problem = "第 " + std::to_string(replaced.failedPair + 1) + " 对（正则表达式）" +
-                         replaced.problem;
+        FileProblem problem =
+            FileProblem::of(FileProblem::Kind::PatternFailed, path, replaced.problem);
+        problem.pair = pair;
+        result.fail(std::move(problem));
     }
 }
 
 void noteWrite(FileReplaceResult& result, const WriteResult& written) {
     if (!written.ok) {
-        result.outcome = FileReplaceResult::Outcome::WriteFailed;
-        result.writeError = written.error;
+        result.fail(FileProblem::cannotWrite(result.outputPath, written.error));
     }
-}
-
-// Where the encoding walk may look at a text piece by piece (EncodingSniffer).
-const PieceBreaks& sniffBreaks() {
-    static const PieceBreaks breaks = [] {
-        PieceBreaks bytes{};
-        for (int byte = 1; byte < 0x80; ++byte) {
-            bytes[byte] = endsEveryCharacter(Encoding::Gb18030, byte);
-        }
-        return bytes;
-    }();
-    return breaks;
 }
 
 // A big file whose pairs change each piece on its own (ReplacePlan::pieceBreaks) goes
 // through a piece at a time, so memory stays near a few pieces whatever its size. Empty
 // when the list does not allow it: the caller reads the file whole.
 std::optional<FileReplaceResult> replaceInPieces(
-    PieceReader& reader, const std::function<std::string()>& outputPath, const PairTable& pairs,
+    TakenFile& file, const std::function<std::string()>& outputPath, const PairTable& pairs,
     const ReplaceCheckpoint& checkpoint,
     const std::function<void(int counter, int count)>& beforePair, std::optional<Encoding> encoding,
     bool dryRun) {
     using Outcome = FileReplaceResult::Outcome;
     const std::size_t want = pieceSize.load(std::memory_order_relaxed);
     FileReplaceResult result;
-    std::string_view piece;
-    // The encoding first: a walk through the whole text unless it is given (then the
-    // first piece shows the marks that still count).
-    if (!reader.next(piece, want, sniffBreaks())) {
-        return std::nullopt;
-    }
-    EncodingSniffer sniffer(reader.head());
-    sniffer.feed(piece);
-    while (!encoding && !piece.empty() && !sniffer.settled()) {
-        if (checkpoint && !checkpoint()) {
-            result.outcome = Outcome::Stopped;
-            return result;
-        }
-        if (!reader.next(piece, want, sniffBreaks())) {
-            return std::nullopt;
-        }
-        sniffer.feed(piece);
-    }
-    const Detection taken = takeEncoding(sniffer.result(), encoding);
-    const PairTable::Form* form = formFor(taken, encoding, pairs, result);
+    const Detection& taken = file.detection();
+    const PairTable::Form* form = formFor(file.path(), taken, encoding, pairs, result);
     if (form == nullptr) {
         return result;
     }
     const PieceBreaks& breaks = form->plan->pieceBreaks();
-    if (std::none_of(breaks.begin(), breaks.end(), [](bool b) { return b; }) || !reader.rewind()) {
+    if (std::none_of(breaks.begin(), breaks.end(), [](bool b) { return b; })) {
         return std::nullopt;
     }
-
     result.outputPath = outputPath();
     std::optional<AtomicFileWriter> writer;
     if (!dryRun) {
         writer.emplace(result.outputPath);
+        // A byte-order mark is kept in front of the output and never searched.
+        writer->append(file.mark());
     }
     const int count = pairs.count();
     bool first = true;
-    std::size_t lineBase = 0;  // lines before this piece
     for (;;) {
         if (checkpoint && !checkpoint()) {
-            result.outcome = Outcome::Stopped;
+            result.fail(FileProblem::of(FileProblem::Kind::Stopped, file.path()));
             return result;
         }
-        if (!reader.next(piece, want, breaks)) {
-            // A read that fails half way: the file counts as unreadable, as when read whole,
-            // and what was written of it so far goes.
-            result.outcome = Outcome::Unreadable;
-            result.readOk = false;
-            result.readError = reader.error();
+        std::string_view piece;
+        std::optional<FileProblem> problem;
+        if (!file.next(piece, want, breaks, problem)) {
+            // What was written of it so far goes with the writer.
             result.inputBytes = 0;
             result.replacements = 0;
+            result.fail(std::move(*problem));
             return result;
         }
         if (piece.empty()) {
             break;
         }
-        result.inputBytes += piece.size();
-        if (first) {
-            // A byte-order mark is kept in front of the output and never searched.
-            if (writer) {
-                writer->append(piece.substr(0, taken.bomLength));
-            }
-            piece.remove_prefix(taken.bomLength);
-        }
-        if (encoding && !fitsForcedEncoding(result, *encoding, piece, lineBase)) {
-            return result;  // the temporary goes with the writer
-        }
-        lineBase += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        result.inputBytes += piece.size() + (first ? file.bomLength() : 0);
         StepResult replaced = form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
             if (first && beforePair) {
                 beforePair(static_cast<int>(pair) + 1, count);
@@ -351,11 +323,11 @@ std::optional<FileReplaceResult> replaceInPieces(
         });
         first = false;
         if (replaced.status == ReplaceStatus::Stopped) {
-            result.outcome = Outcome::Stopped;
+            result.fail(FileProblem::of(FileProblem::Kind::Stopped, file.path()));
             return result;
         }
         if (replaced.status != ReplaceStatus::Done) {  // the list rules these out
-            noteUnfinished(result, replaced, workingEncoding(taken, encoding));
+            noteUnfinished(result, replaced, workingEncoding(taken, encoding), file.path());
             return result;
         }
         result.replacements += replaced.replacements;
@@ -363,10 +335,6 @@ std::optional<FileReplaceResult> replaceInPieces(
         if (writer && !writer->append(replaced.text)) {
             break;
         }
-    }
-    if (result.inputBytes < reader.size()) {
-        refuseNul(result, result.inputBytes);  // the temporary goes with the writer
-        return result;
     }
     if (!writer) {
         result.outcome = Outcome::DryRun;
@@ -383,41 +351,40 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
                                   Text* workText, std::optional<Encoding> encoding, bool dryRun,
                                   WriteBehind* writeBehind) {
     using Outcome = FileReplaceResult::Outcome;
-    // One open for either way of reading.
-    PieceReader reader(inputPath);
-    if (reader.error() == 0 && reader.size() > piecesAbove.load(std::memory_order_relaxed)) {
-        if (std::optional<FileReplaceResult> done = replaceInPieces(
-                reader, outputPath, pairs, checkpoint, beforePair, encoding, dryRun)) {
-            if (workText != nullptr) {
-                *workText = Text();  // too big to keep
-            }
-            return *done;
-        }
-    }
     FileReplaceResult result;
     Text localText;
     Text& text = workText != nullptr ? *workText : localText;
-    ReadResult input = reader.readWhole();
-    if (!input.ok) {
-        // Nothing to replace: no output, and an earlier result stays as it is.
-        result.outcome = Outcome::Unreadable;
-        result.readOk = false;
-        result.readError = input.error;
-        if (workText != nullptr) {
-            *workText = Text();
-        }
-        return result;
-    }
-    result.inputBytes = input.text.size();
+    text = Text();
     // Taken by its bytes, a file that is not UTF-8 is worked on as GB18030 either way: the
     // walk that tells GB18030 from GBK (for the report) is left to the replace where its
     // own walk gives the answer, and made only where it does not.
-    const Detection taken = encoding ? takeEncoding(input.text, input.head, encoding)
-                                     : detectEncodingQuickly(input.text, input.head);
+    Taken taken = takeFile(inputPath, {.forced = encoding,
+                                       .quick = true,
+                                       .piecesAbove = piecesAbove.load(std::memory_order_relaxed),
+                                       .pieceSize = pieceSize.load(std::memory_order_relaxed),
+                                       .checkpoint = checkpoint});
+    if (!taken) {
+        // Nothing to replace: no output, and an earlier result stays as it is.
+        result.fail(std::move(*taken.problem));
+        return result;
+    }
+    TakenFile& file = *taken.file;
+    if (!file.whole()) {
+        if (std::optional<FileReplaceResult> done = replaceInPieces(
+                file, outputPath, pairs, checkpoint, beforePair, encoding, dryRun)) {
+            return *done;
+        }
+        if (std::optional<FileProblem> problem = file.readWhole()) {
+            result.fail(std::move(*problem));
+            return result;
+        }
+    }
+    const Detection& detected = file.detection();
+    result.inputBytes = file.text().size();
     // A byte-order mark is kept in front of the output and never searched.
-    const std::string_view body = input.text.view().substr(taken.bomLength);
+    const std::string_view body = file.body();
     auto settle = [&](std::optional<bool> fourByte = std::nullopt) {
-        if (taken.fourByteUnknown && result.encoding == Encoding::Gbk) {
+        if (detected.fourByteUnknown && result.encoding == Encoding::Gbk) {
             if (!fourByte) {
                 DoubleByteWalk walk(body, true);
                 walk.walkToEnd(true);
@@ -426,22 +393,9 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
             result.encoding = *fourByte ? Encoding::Gb18030 : Encoding::Gbk;
         }
     };
-    if (!taken.refused && input.text.size() < reader.size()) {
-        refuseNul(result, input.text.size());
-        if (workText != nullptr) {
-            *workText = Text();
-        }
-        return result;
-    }
-    const PairTable::Form* form = formFor(taken, encoding, pairs, result);
+    const PairTable::Form* form = formFor(inputPath, detected, encoding, pairs, result);
     if (form == nullptr) {
         settle();
-        return result;
-    }
-    if (encoding && !fitsForcedEncoding(result, *encoding, body, 0)) {
-        if (workText != nullptr) {
-            *workText = Text();
-        }
         return result;
     }
     const int count = pairs.count();
@@ -451,26 +405,25 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         }
     });
     if (replaced.status == ReplaceStatus::Stopped) {
-        result.outcome = Outcome::Stopped;
+        result.fail(FileProblem::of(FileProblem::Kind::Stopped, inputPath));
         return result;
     }
     settle(replaced.fourByte);
     if (replaced.status != ReplaceStatus::Done) {
-        noteUnfinished(result, replaced, workingEncoding(taken, encoding));
+        noteUnfinished(result, replaced, workingEncoding(detected, encoding), inputPath);
         text = Text(body);
         return result;
     }
-    const std::string_view mark = input.text.view().substr(0, taken.bomLength);
     text = std::move(replaced.text);
     result.replacements = replaced.replacements;
-    noteLeftGbk(result, *form, workingEncoding(taken, encoding), text);
+    noteLeftGbk(result, *form, workingEncoding(detected, encoding), text);
     result.outputPath = outputPath();
     if (dryRun) {
         result.outcome = Outcome::DryRun;
         return result;
     }
     auto writer = std::make_unique<AtomicFileWriter>(result.outputPath);
-    writer->append(mark);
+    writer->append(file.mark());
     writer->append(text);
     if (writeBehind != nullptr && writer->error() == 0) {
         result.pendingWrite = writeBehind->commit(std::move(writer));
@@ -481,7 +434,6 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     noteWrite(result, writer->commit());
     return result;
 }
-
 }  // namespace
 
 namespace detail {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/FileProblem.h"
 #include "batch/PairsFile.h"
 #include "batch/WriteBehind.h"
 #include "text/AtomicWrite.h"
@@ -114,9 +115,15 @@ struct FileReplaceResult {
     // Worth saying about a file that went through (Chinese): pairs that could not occur
     // in it because its encoding lacks a character of their find.
     std::vector<std::string> notices;
-    std::string target;   // a conversion's target ("utf-8-bom", …); empty for the replace
-    std::string problem;  // why, for Refused, NotHeld and Failed (Chinese, for messages)
+    // Decrypted under another pass phrase than the file was encrypted with.
+    bool passMismatch = false;
+    std::string target;  // a conversion's target ("utf-8-bom", …); empty for the replace
+    // What went wrong, for every outcome but Written, DryRun and Unchanged.
+    std::optional<FileProblem> problem;
     std::string outputPath;
+
+    // The file did not go through: the outcome that `problem` means, and the problem.
+    void fail(FileProblem why);
 };
 
 // Runs one file. `outputPath` is asked for when the result is ready (the window reads

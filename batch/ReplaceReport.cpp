@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "batch/FileProblem.h"
 #include "text/CharacterWalk.h"
 #include "text/Encoding.h"
-#include "text/FileErrors.h"
 
 namespace vorlane {
 
@@ -95,41 +95,20 @@ std::string_view reportStatus(const FileReplaceResult& result) {
     return "failed";
 }
 
-std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result,
+std::vector<ProblemLine> fileProblems(const std::string& input, const FileReplaceResult& result,
                                       bool dryRun) {
     using Outcome = FileReplaceResult::Outcome;
-    std::vector<FileProblem> problems;
-    if (result.outcome == Outcome::Unreadable) {
-        problems.push_back(
-            {input, cannotRead(result.readError) + (dryRun ? "" : "，没有写出结果")});
+    if (!result.problem || result.outcome == Outcome::Written ||
+        result.outcome == Outcome::DryRun || result.outcome == Outcome::Unchanged) {
+        return {};
     }
-    switch (result.outcome) {
-        case Outcome::TooLarge:
-            problems.push_back(
-                {input, "第 " + std::to_string(result.failedPair + 1) + " 对替换使结果超过 " +
-                            std::to_string(progressiveGrowthBound(result.inputBytes) >> 20) +
-                            " MB，已放弃，没有写出结果"});
-            break;
-        case Outcome::Refused:
-        case Outcome::NotHeld:
-        case Outcome::Failed:
-        case Outcome::Skipped:
-        case Outcome::OutOfMemory:
-            problems.push_back({input, result.problem});
-            break;
-        case Outcome::WriteFailed:
-            problems.push_back({result.outputPath, cannotWrite(result.writeError)});
-            break;
-        case Outcome::Stopped:
-            problems.push_back({input, "已停止，没有写出结果"});
-            break;
-        case Outcome::Written:
-        case Outcome::DryRun:
-        case Outcome::Unchanged:
-        case Outcome::Unreadable:
-            break;
+    // A problem of the output names the output; every other one the input.
+    ProblemLine line =
+        problemLine(*result.problem, dryRun ? Consequence::None : Consequence::NoOutput);
+    if (result.problem->kind != FileProblem::Kind::CannotWrite) {
+        line.path = input;
     }
-    return problems;
+    return {std::move(line)};
 }
 
 std::vector<std::string> fileNotices(const FileReplaceResult& result) {
@@ -145,7 +124,7 @@ std::vector<std::string> fileNotices(const FileReplaceResult& result) {
 
 std::string reportMessage(const std::string& input, const FileReplaceResult& result) {
     std::string message;
-    for (const FileProblem& problem : fileProblems(input, result)) {
+    for (const ProblemLine& problem : fileProblems(input, result)) {
         message += message.empty() ? "" : "；";
         // A problem about another path than the input's is its output, not written.
         message += problem.path == input ? problem.reason : problem.path + "：" + problem.reason;

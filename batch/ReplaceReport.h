@@ -17,12 +17,8 @@ std::string_view reportStatus(const FileReplaceResult& result);
 // What went wrong with a file, for people (Chinese): each problem names the path it is
 // about (the input, or the output that could not be written). Empty when all went well.
 // Standard error shows one line each.
-struct FileProblem {
-    std::string path;
-    std::string reason;
-};
 // `dryRun`: nothing was to be written anyway, and the reasons do not say it was not.
-std::vector<FileProblem> fileProblems(const std::string& input, const FileReplaceResult& result,
+std::vector<ProblemLine> fileProblems(const std::string& input, const FileReplaceResult& result,
                                       bool dryRun = false);
 
 // What is worth saying about a file that went through (Chinese): written as GB18030

@@ -1,5 +1,8 @@
 #include "ChapterSplit.h"
 
+#include "ProblemMessage.h"
+#include "batch/TakeFile.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -9,12 +12,12 @@
 #include <variant>
 
 #include "batch/Chapters.h"
+#include "batch/FileProblem.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
 #include "files/FilePickers.h"
 #include "files/QtText.h"
 #include "text/Detection.h"
-#include "text/FileErrors.h"
 #include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
@@ -47,10 +50,6 @@ struct BusyCursor {
 };
 
 // The number a chapter's file starts with: the text before the first heading is 0.
-std::size_t chapterNumber(const ChapterPlan& plan, std::size_t k) {
-    const bool preface = !plan.chapters.empty() && plan.chapters.front().preface;
-    return preface ? k : k + 1;
-}
 
 QString chapterTitle(const ChapterPlan& plan, const Chapter& chapter) {
     return chapter.preface ? QStringLiteral("（第一个标题前的文字）")
@@ -93,19 +92,9 @@ ChapterSplit::ChapterSplit(QWidget* window) : QObject(window), choice_(encodingC
 }
 
 QString ChapterSplit::contentsTable(const ChapterPlan& plan) {
-    QString table = QStringLiteral("序号    行号    字数  标题\n");
-    for (std::size_t k = 0; k < plan.chapters.size(); ++k) {
-        const Chapter& chapter = plan.chapters[k];
-        table += QStringLiteral("%1  %2  %3  %4\n")
-                     .arg(chapterNumber(plan, k), 4, 10, QLatin1Char('0'))
-                     .arg(chapter.line, 6)
-                     .arg(chapter.characters, 6)
-                     .arg(chapterTitle(plan, chapter));
-        for (const std::string& warning : chapter.warnings) {
-            table += QStringLiteral("      ！") + utf8(warning) + QLatin1Char('\n');
-        }
-    }
-    return table;
+    return utf8(vorlane::contentsTable(plan, [&plan](const Chapter& chapter) {
+        return textToQString(plan.encoding, chapter.title).toStdString();
+    }));
 }
 
 void ChapterSplit::splitByChapters() {
@@ -115,27 +104,12 @@ void ChapterSplit::splitByChapters() {
     }
     const QString shownPath = pathToQString(novel);
     try {
-        PieceReader reader(novel);
-        const ReadResult read = reader.readWhole();
-        if (!read.ok) {
-            dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                                  .arg(shownPath, utf8(describeFileError(read.error))));
+        Taken taken = takeFile(novel, {.forced = choice_->forced()});
+        if (!taken) {
+            dialogs().message(problemMessage(QStringLiteral("无法分割"), *taken.problem));
             return;
         }
-        // A NUL ends the text the program reads: chapters of the rest would not merge
-        // back into the file.
-        if (reader.size() > read.text.size()) {
-            dialogs().message(QStringLiteral("无法分割：%1\n第 %2 个字节是 NUL，不是文本。")
-                                  .arg(shownPath)
-                                  .arg(read.text.size() + 1));
-            return;
-        }
-        const Detection taken = takeEncoding(read.text, read.head, choice_->forced());
-        if (taken.refused) {
-            dialogs().message(
-                QStringLiteral("无法分割：%1\n%2").arg(shownPath, utf8(taken.problem)));
-            return;
-        }
+        const TakenFile& file = *taken.file;
 
         ChoiceGroup rules{QStringLiteral("标题规则（标题是单独的一行）"), {}, 0};
         for (const RuleChoice& choice : kRules) {
@@ -167,7 +141,8 @@ void ChapterSplit::splitByChapters() {
         std::optional<ChapterPlan> found;
         {
             BusyCursor busy;
-            found = findChapters(read.text, taken.encoding, taken.bomLength, rule, pattern.get());
+            found =
+                findChapters(file.text(), file.encoding(), file.bomLength(), rule, pattern.get());
         }
         const ChapterPlan& plan = *found;
         const bool anyHeading =
@@ -216,7 +191,7 @@ void ChapterSplit::splitByChapters() {
         std::string problem;
         {
             BusyCursor busy;
-            problem = writeChapters(read.text, plan, folder);
+            problem = writeChapters(file.text(), plan, folder);
         }
         if (!problem.empty()) {
             dialogs().message(QStringLiteral("没有分割：%1").arg(utf8(problem)));

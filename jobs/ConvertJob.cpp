@@ -1,5 +1,7 @@
 #include "ConvertJob.h"
 
+#include "batch/ReplaceReport.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -17,7 +19,7 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
-#include "text/FileErrors.h"
+#include "batch/FileProblem.h"
 
 namespace vorlane {
 
@@ -124,35 +126,21 @@ void ConvertJob::convertJobWorker() {
     failures_.clear();
     details_.clear();
     undone_ = UndoneEntries();
-    bool stopped = false;
     // Entry by entry, as the batch replace takes the same list.
-    ListWalk walk(*files_);
-    InputsAhead ahead;
-    for (;;) {
-        ListWalk::Step step;
-        const RunStep taken = takeStep(walk, *files_, worker_, ahead, undone_, step);
-        if (taken != RunStep::Entry) {
-            stopped = taken == RunStep::Stopped;
-            break;
-        }
-        progress_->set(kMaximum, walk.taken() + step.ahead);
-        progress_->set(kPosition, walk.taken());
-        const std::string inputPath(step.entry->text.view());
-        if (inputPath.empty()) {
-            continue;
-        }
-        undone_.noteDone(step.entry->text);
-        const std::string outputPath = outputBeside(inputPath);
-        FileReplaceResult result;
-        if (ahead.wouldReplace(outputPath)) {
-            result.outcome = FileReplaceResult::Outcome::Skipped;
-            result.problem = UnreadInputs::reason(outputPath);
-        } else {
-            result = convertFile(inputPath, outputPath, options_);
-        }
-        recordFile(inputPath, result);
-    }
-    undone_.noteLeft(walk.takeLeft());
+    ListRunSource source(*files_, worker_, undone_, [this](const ListWalk::Step& step, int taken) {
+        progress_->set(kMaximum, taken + step.ahead);
+        progress_->set(kPosition, taken);
+    });
+    driveFiles(source,
+               writingTo(source, outputBeside,
+                         [this](const std::string& input, const std::string& output) {
+                             return convertFile(input, output, options_);
+                         }),
+               [this](const std::string& input, const FileReplaceResult& result) {
+                   recordFile(input, result);
+               });
+    source.finish();
+    const bool stopped = source.stopped();
     queue_->post([this, stopped] { finishOnWindowThread(stopped); });
 }
 
@@ -171,17 +159,18 @@ void ConvertJob::recordFile(const std::string& inputPath, const FileReplaceResul
             ++unchanged_;
             details_ << QStringLiteral("%1：没有变化，已是 %2，没有写出").arg(path, targetLabel_);
             return;
-        case Outcome::WriteFailed: {
-            const QString why = pathToQString(result.outputPath) + QStringLiteral("：") +
-                                utf8(cannotWrite(result.writeError));
-            failures_ << path + QStringLiteral("：") + why;
-            details_ << failures_.back();
-            return;
-        }
         default: {
-            const QString why =
-                result.problem.empty() ? QStringLiteral("没有转换") : utf8(result.problem);
-            failures_ << path + QStringLiteral("：") + why;
+            // In the words the command line uses too.
+            QStringList why;
+            for (const ProblemLine& problem : fileProblems(inputPath, result)) {
+                why << (problem.path == inputPath
+                            ? utf8(problem.reason)
+                            : pathToQString(problem.path) + QStringLiteral("：") +
+                                  utf8(problem.reason));
+            }
+            failures_ << path + QStringLiteral("：") +
+                             (why.isEmpty() ? QStringLiteral("没有转换")
+                                            : why.join(QStringLiteral("；")));
             details_ << failures_.back();
             return;
         }

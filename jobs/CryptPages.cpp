@@ -1,5 +1,9 @@
 #include "CryptPages.h"
 
+#include "ProblemMessage.h"
+#include "batch/CryptFile.h"
+#include "batch/TakeFile.h"
+
 #include <QRadioButton>
 
 #include <fcntl.h>
@@ -30,7 +34,7 @@
 #include "files/TextBox.h"
 #include "text/AtomicWrite.h"
 #include "text/Detection.h"
-#include "text/FileErrors.h"
+#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 #include "text/Notifier.h"
 #include "text/Paths.h"
@@ -277,63 +281,35 @@ void CryptPages::runMulti(Page& page) {
 
 void CryptPages::multiWorker(Page& page) {
     try {
-        ListWalk walk(*page.list->entries());
-        InputsAhead ahead;
-        for (;;) {
-            if (!page.worker.checkpoint()) {
-                return;  // the window is closing
-            }
-            ListWalk::Step step;
-            if (!nextStep(walk, *page.list->entries(), page.worker, step)) {
-                return;  // the window is closing
-            }
-            ahead.follow(step);
-            page.undone.noteLeft(std::move(step.left));
-            if (!step.entry) {
-                break;
-            }
-            page.progress->set(kMaximumSlot, walk.taken() + step.ahead);
-            page.progress->set(kPositionSlot, walk.taken());
-            const Text& path = step.entry->text;
-            if (path.empty()) {
-                continue;  // never a path of the current folder
-            }
-            page.undone.noteDone(path);
-            const std::string output = outputBeside(std::string(path.view()));
-            // A file that cannot be read gets no output: an earlier one stays as it was.
-            const ReadResult input = readFileText(path);
-            if (!input.ok) {
-                page.problems << QStringLiteral("%1：%2，没有写出结果")
-                                     .arg(pathToQString(path), utf8(cannotRead(input.error)));
-                continue;
-            }
-            // What is wrong with the file itself comes first; only a result to write can
-            // meet a listed file it must not replace.
-            const Outcome result = page.transform(input.text);
-            if (result.notScrambled) {
-                page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
-                                                              utf8(kNotScrambledMessage));
-                continue;
-            }
-            if (ahead.wouldReplace(output)) {
-                page.problems << QStringLiteral("%1：%2").arg(pathToQString(path),
-                                                              utf8(UnreadInputs::reason(output)));
-                continue;
-            }
-            if (result.mismatch) {
+        ListRunSource source(*page.list->entries(), page.worker, page.undone,
+                             [&page](const ListWalk::Step& step, int taken) {
+                                 page.progress->set(kMaximumSlot, taken + step.ahead);
+                                 page.progress->set(kPositionSlot, taken);
+                             });
+        // The same checks in the same order as the command line's: a file that cannot be
+        // taken or changed gets no output, and an earlier one stays as it was.
+        auto crypt = [&](const std::string& input) {
+            FileReplaceResult result = cryptFile(
+                input, outputBeside(input), &page == &encrypt_, filePass,
+                [&source](const std::string& output) { return source.wouldReplace(output); },
+                [&page] { return page.worker.checkpoint(); });
+            if (result.passMismatch) {
                 // One box per such file, in the order of the files, before the run's own.
                 queue_->post([] { notifyUser(kPassMismatchMessage); });
             }
-            if (!page.worker.checkpoint()) {
-                return;  // the file in progress gets no output
+            return result;
+        };
+        auto record = [&page](const std::string&, const FileReplaceResult& result) {
+            if (result.problem) {
+                const ProblemLine line = problemLine(*result.problem, Consequence::NoOutput);
+                page.problems << QStringLiteral("%1：%2").arg(pathToQString(line.path),
+                                                              utf8(line.reason));
             }
-            const WriteResult written = writeFileBytes(output, result.text);
-            if (!written.ok) {
-                page.problems << QStringLiteral("%1：%2").arg(pathToQString(output),
-                                                              utf8(cannotWrite(written.error)));
-            }
+        };
+        if (!driveFiles(source, crypt, record)) {
+            return;  // the window is closing: the file in progress gets no output
         }
-        page.undone.noteLeft(walk.takeLeft());
+        source.finish();
     } catch (const std::bad_alloc&) {
         page.outOfMemory = true;
     }
@@ -390,22 +366,17 @@ void CryptPages::load(const Page& page) {
         dialogs().message(utf8(page.pickMessage));
         return;
     }
-    const ReadResult input = readFileText(path);
-    if (!input.ok) {
-        page.text->clearText();
-        dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                              .arg(pathToQString(path), utf8(describeFileError(input.error))));
-        return;
-    }
-    const Detection taken = takeEncoding(input.text, input.head, choice_->forced());
-    if (taken.refused) {
-        dialogs().message(
-            QStringLiteral("无法载入：%1\n%2").arg(pathToQString(path), utf8(taken.problem)));
+    Taken taken = takeFile(path, {.forced = choice_->forced()});
+    if (!taken) {
+        if (taken.problem->kind == FileProblem::Kind::CannotRead) {
+            page.text->clearText();
+        }
+        dialogs().message(problemMessage(QStringLiteral("无法载入"), *taken.problem));
         return;
     }
     // Shown as the file's own text; its bytes, mark and all, come back exactly.
-    page.text->setEncoding(taken.encoding);
-    page.text->setEncodedText(input.text);
+    page.text->setEncoding(taken.file->encoding());
+    page.text->setEncodedText(taken.file->text());
 }
 
 }  // namespace vorlane

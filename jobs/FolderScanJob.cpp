@@ -12,7 +12,7 @@
 #include "files/ListBox.h"
 #include "files/QtText.h"
 #include "files/ScanChoice.h"
-#include "text/FileErrors.h"
+#include "batch/FileProblem.h"
 
 namespace vorlane {
 

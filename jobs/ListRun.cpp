@@ -112,4 +112,33 @@ RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& work
     return step.entry ? RunStep::Entry : RunStep::End;
 }
 
+ListRunSource::ListRunSource(EntryListModel& list, WorkerControl& worker, UndoneEntries& undone,
+                             StepSeen onStep)
+    : list_(list), worker_(worker), undone_(undone), onStep_(std::move(onStep)), walk_(list) {}
+
+std::optional<std::string> ListRunSource::next() {
+    ListWalk::Step step;
+    const RunStep taken = takeStep(walk_, list_, worker_, ahead_, undone_, step);
+    if (taken != RunStep::Entry) {
+        stopped_ = taken == RunStep::Stopped;
+        return std::nullopt;
+    }
+    if (onStep_) {
+        onStep_(step, walk_.taken());
+    }
+    current_ = std::move(step.entry);
+    // The path is read once, when the file starts: its output goes beside it whatever
+    // happens to the list meanwhile.
+    std::string path(current_->text.view());
+    if (!path.empty()) {
+        undone_.noteDone(current_->text);
+    }
+    return path;
+}
+
+std::vector<ListWalk::Entry> ListRunSource::finish() {
+    undone_.noteLeft(walk_.takeLeft());
+    return walk_.rest();
+}
+
 }  // namespace vorlane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WorkerControl.h"
+#include "batch/FileDriver.h"
 #include "files/ListWalk.h"
 
 // What the runs over a file list share: the inputs still ahead of a run, which no output
@@ -76,5 +77,39 @@ QStringList firstLines(const QStringList& lines, int count);
 enum class RunStep { Entry, End, Stopped };
 RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& worker,
                  InputsAhead& ahead, UndoneEntries& undone, ListWalk::Step& step);
+
+// A run's list as the source of a per-file run (batch/FileDriver.h): each step is
+// takeStep's, so the inputs not read yet and the entries that left are kept up to date.
+// `onStep(step, taken)` hears every step that takes an entry (for the progress bars).
+class ListRunSource : public FileSource {
+  public:
+    using StepSeen = std::function<void(const ListWalk::Step& step, int taken)>;
+    ListRunSource(EntryListModel& list, WorkerControl& worker, UndoneEntries& undone,
+                  StepSeen onStep = {});
+
+    std::optional<std::string> next() override;
+    bool wouldReplace(const std::string& output) const override {
+        return ahead_.wouldReplace(output);
+    }
+    bool stopped() const override { return stopped_; }
+
+    // How many entries have been taken.
+    int taken() const { return walk_.taken(); }
+    // The entry of the path next() gave last.
+    const std::optional<ListWalk::Entry>& current() const { return current_; }
+    // Ends the walk: the entries that left the list before their turn are noted as undone,
+    // and those still ahead (after the current one) are given back.
+    std::vector<ListWalk::Entry> finish();
+
+  private:
+    EntryListModel& list_;
+    WorkerControl& worker_;
+    UndoneEntries& undone_;
+    StepSeen onStep_;
+    ListWalk walk_;
+    InputsAhead ahead_;
+    std::optional<ListWalk::Entry> current_;
+    bool stopped_ = false;
+};
 
 }  // namespace vorlane

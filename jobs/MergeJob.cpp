@@ -1,5 +1,7 @@
 #include "MergeJob.h"
 
+#include "batch/TakeFile.h"
+
 #include <QPushButton>
 
 #include <algorithm>
@@ -19,7 +21,7 @@
 #include "files/QtText.h"
 #include "text/Detection.h"
 #include "text/Encoding.h"
-#include "text/FileErrors.h"
+#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 
 namespace vorlane {
@@ -113,48 +115,43 @@ void MergeJob::mergeJobWorker() {
     };
     // Entry by entry, as the list stands when each one's turn comes: entries added during
     // the run are merged in their turn, those deleted before it are named.
-    ListWalk walk(*files_);
-    for (;;) {
-        if (!worker_.checkpoint()) {
-            return;  // the window is closing
+    ListRunSource source(*files_, worker_, undone_, [this](const ListWalk::Step& step, int taken) {
+        progress_->set(kMaximum, taken + step.ahead);
+    });
+    auto merge = [&](const std::string& path) {
+        FileReplaceResult result;
+        // Taken as bytes: a NUL refuses the part rather than cut the merge short. After a
+        // failure there is no result any more, but every part is still taken, as the
+        // command line's merge takes it, so that each part that cannot be is named.
+        Taken input = takeFile(path, {.bytes = true});
+        if (!input) {
+            result.fail(std::move(*input.problem));
+            return result;
         }
-        ListWalk::Step step;
-        if (!nextStep(walk, *files_, worker_, step)) {
-            return;  // the window is closing
-        }
-        undone_.noteLeft(std::move(step.left));
-        if (!step.entry) {
-            break;
-        }
-        progress_->set(kMaximum, walk.taken() + step.ahead);
-        const Text& path = step.entry->text;
-        undone_.noteDone(path);
         if (failed) {
-            // No result any more: opening the part says whether it could be read.
-            PieceReader part(path);
-            if (part.error() != 0) {
-                fail(path, utf8(cannotRead(part.error())));
-            }
-        } else {
-            const ReadResult input = readFileText(path);
-            if (!input.ok) {
-                fail(path, utf8(cannotRead(input.error)));
-            } else {
-                noteEncoding(path, input);
-                try {
-                    std::lock_guard lock(mergedMutex_);
-                    // A UTF-8 byte-order mark only at the very start: one in the middle is
-                    // no text.
-                    droppedMarks_ +=
-                        appendMerged(merged_, input.text.view(), merged_.empty()) ? 1 : 0;
-                } catch (const std::bad_alloc&) {
-                    fail(path, QStringLiteral("内存不足，无法处理"));
-                }
-            }
+            return result;
         }
-        progress_->set(kPosition, walk.taken());
+        noteEncoding(Text(path), input.file->text());
+        try {
+            std::lock_guard lock(mergedMutex_);
+            // A UTF-8 byte-order mark only at the very start: one in the middle is no text.
+            droppedMarks_ +=
+                appendMerged(merged_, input.file->text().view(), merged_.empty()) ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+            result.fail(FileProblem::of(FileProblem::Kind::OutOfMemory, path));
+        }
+        return result;
+    };
+    auto record = [&](const std::string& path, const FileReplaceResult& result) {
+        if (result.problem) {
+            fail(Text(path), utf8(describe(*result.problem)));
+        }
+        progress_->set(kPosition, source.taken());
+    };
+    if (!driveFiles(source, merge, record)) {
+        return;  // the window is closing
     }
-    undone_.noteLeft(walk.takeLeft());
+    source.finish();
     {
         std::lock_guard lock(mergedMutex_);
         result_ = failed ? Result::Failed : Result::Merged;
@@ -162,8 +159,8 @@ void MergeJob::mergeJobWorker() {
     queue_->post([this] { finishOnWindowThread(); });
 }
 
-void MergeJob::noteEncoding(const Text& path, const ReadResult& input) {
-    const Detection detected = detectEncoding(input.text, input.head);
+void MergeJob::noteEncoding(const Text& path, const Text& input) {
+    const Detection detected = detectEncoding(input);
     const QString label = detected.refused ? QStringLiteral("UTF-16 或 UTF-32")
                                            : utf8(encodingLabel(detected.encoding));
     auto group = std::find_if(encodings_.begin(), encodings_.end(),

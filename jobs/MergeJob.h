@@ -52,7 +52,7 @@ class MergeJob : public QObject {
   private:
     void mergeJobWorker();
     // Worker side: remembers how the file's bytes show it is encoded.
-    void noteEncoding(const Text& path, const ReadResult& input);
+    void noteEncoding(const Text& path, const Text& input);
     void finishOnWindowThread();
 
     EntryListModel* files_;

@@ -1,5 +1,7 @@
 #include "PairEditor.h"
 
+#include "ProblemMessage.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "MatchChoice.h"
 #include "SaveName.h"
+#include "batch/FileProblem.h"
 #include "batch/PairsFile.h"
 #include "batch/ReplaceCore.h"
 #include "files/Controls.h"
@@ -23,7 +26,6 @@
 #include "text/AtomicWrite.h"
 #include "text/CharacterWalk.h"
 #include "text/Encoding.h"
-#include "text/FileErrors.h"
 #include "text/FileRead.h"
 #include "text/Pattern.h"
 #include "text/TextCodec.h"
@@ -224,55 +226,43 @@ void PairEditor::appendPairs(std::vector<Text> finds, std::vector<Text> replacem
 }
 
 void PairEditor::importPairs() {
-    const std::string path = askFilePath(FileDialogKind::Open, kPairsFileFilter);
-    if (path.empty()) {
-        return;
-    }
-    const ReadResult file = readFileText(path);
-    if (!file.ok) {
-        dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                              .arg(pathToQString(path), utf8(describeFileError(file.error))));
-        return;
-    }
-    // Taken like every file the window reads: by its bytes, or as the menu says.
-    const PairsFileResult parsed = parsePairsFile(file.text, file.head, choice_->forced());
-    if (!parsed.ok) {
-        dialogs().message(QStringLiteral("替换对文件第 %1 行有误：%2")
-                              .arg(parsed.errorLine)
-                              .arg(utf8(parsed.error)));
-        return;
-    }
-    if (parsed.pairs.empty()) {
-        dialogs().message(QStringLiteral("替换对文件里没有替换对。"));
-        return;
-    }
-
-    takePairs(parsed.pairs, parsed.encoding, QStringLiteral("替换对文件"));
+    importList(kPairsFileFilter, QStringLiteral("替换对文件"), QStringLiteral("替换对"),
+               [this](const ReadResult& file) {
+                   // Taken like every file the window reads: by its bytes, or as the menu
+                   // says.
+                   return parsePairsFile(file.text, file.head, choice_->forced());
+               });
 }
 
 void PairEditor::importDictionary() {
-    const std::string path = askFilePath(FileDialogKind::Open, kDictionaryFilter);
+    importList(kDictionaryFilter, QStringLiteral("词典文件"), QStringLiteral("词条"),
+               [](const ReadResult& file) { return parseDictionary(file.text); });
+}
+
+void PairEditor::importList(const char* filter, const QString& kind, const QString& entries,
+                            const std::function<PairsFileResult(const ReadResult&)>& parse) {
+    const std::string path = askFilePath(FileDialogKind::Open, filter);
     if (path.empty()) {
         return;
     }
     const ReadResult file = readFileText(path);
     if (!file.ok) {
-        dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                              .arg(pathToQString(path), utf8(describeFileError(file.error))));
+        dialogs().message(problemMessage({}, FileProblem::cannotRead(path, file.error)));
         return;
     }
-    const PairsFileResult parsed = parseDictionary(file.text);
+    const PairsFileResult parsed = parse(file);
     if (!parsed.ok) {
-        dialogs().message(QStringLiteral("词典文件第 %1 行有误：%2")
+        dialogs().message(QStringLiteral("%1第 %2 行有误：%3")
+                              .arg(kind)
                               .arg(parsed.errorLine)
                               .arg(utf8(parsed.error)));
         return;
     }
     if (parsed.pairs.empty()) {
-        dialogs().message(QStringLiteral("词典文件里没有词条。"));
+        dialogs().message(QStringLiteral("%1里没有%2。").arg(kind, entries));
         return;
     }
-    takePairs(parsed.pairs, parsed.encoding, QStringLiteral("词典文件"));
+    takePairs(parsed.pairs, parsed.encoding, kind);
 }
 
 void PairEditor::takePairs(const std::vector<Pair>& pairs, Encoding encoding,

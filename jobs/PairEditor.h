@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 
@@ -7,6 +9,7 @@
 
 #include "batch/PairsFile.h"
 #include "text/Encoding.h"
+#include "text/FileRead.h"
 #include "text/ReplacePlan.h"
 #include "text/Text.h"
 
@@ -51,6 +54,9 @@ class PairEditor : public QObject {
     void clearPairs();
 
   private:
+    // Asks for a file of `kind` and adds the pairs `parse` finds in it.
+    void importList(const char* filter, const QString& kind, const QString& entries,
+                    const std::function<PairsFileResult(const ReadResult&)>& parse);
     // Appends imported pairs (in `encoding`) after checking them as 添加 would; `source`
     // names the file kind in messages.
     void takePairs(const std::vector<Pair>& pairs, Encoding encoding, const QString& source);

@@ -183,12 +183,15 @@ void ReplaceJob::replaceJobWorker() {
         progress_->set(kFilePosition, counter);
         progress_->set(kFileCaption, counter);
     };
-    bool stopped = false;
-    std::optional<ListWalk::Entry> inProgress;  // the entry a stop came in the middle of
     // The list is taken entry by entry, as it stands when each one's turn comes: entries
     // the window deletes or adds meanwhile never make the run skip or repeat another.
-    ListWalk walk(*files_);
-    InputsAhead ahead;
+    ListRunSource source(*files_, worker_, undone_, [this](const ListWalk::Step& step, int taken) {
+        // The bar counts the files taken and those still in the list after them.
+        progress_->set(kTotalMaximum, taken + step.ahead);
+        progress_->set(kTotalPosition, taken);
+        progress_->set(kTotalCaption, taken);
+        progress_->set(kFilePosition, 0);
+    });
     // Outputs are made durable in the background while the next files are replaced; a
     // file is counted and reported once its output is in place, in list order.
     WriteBehind behind;
@@ -208,8 +211,8 @@ void ReplaceJob::replaceJobWorker() {
                     return;
                 }
                 if (const WriteResult written = pending.get(); !written.ok) {
-                    first.result.outcome = FileReplaceResult::Outcome::WriteFailed;
-                    first.result.writeError = written.error;
+                    first.result.fail(
+                        FileProblem::cannotWrite(first.result.outputPath, written.error));
                 }
             }
             const std::size_t failuresBefore = failures_.size();
@@ -231,55 +234,22 @@ void ReplaceJob::replaceJobWorker() {
             }
         }
     };
-    for (;;) {
-        ListWalk::Step step;
-        const RunStep taken = takeStep(walk, *files_, worker_, ahead, undone_, step);
-        if (taken != RunStep::Entry) {
-            stopped = taken == RunStep::Stopped;
-            break;
-        }
-        // The bar counts the files taken and those still in the list after them.
-        const int fileCounter = walk.taken();
-        progress_->set(kTotalMaximum, fileCounter + step.ahead);
-        progress_->set(kTotalPosition, fileCounter);
-        progress_->set(kTotalCaption, fileCounter);
-        progress_->set(kFilePosition, 0);
-        // The path is read once, when the file starts: its output goes beside it whatever
-        // happens to the list meanwhile.
-        const std::string inputPath(step.entry->text.view());
-        if (inputPath.empty()) {
-            continue;  // no file at all
-        }
-        undone_.noteDone(step.entry->text);
-        if (ahead.wouldReplace(outputBeside(inputPath))) {
-            FileReplaceResult skipped;
-            skipped.outcome = FileReplaceResult::Outcome::Skipped;
-            skipped.problem = UnreadInputs::reason(outputBeside(inputPath));
-            unsettled.push_back({inputPath, std::string(), std::move(skipped)});
-            settle(false);
-            continue;
-        }
+    auto replace = [&](const std::string& inputPath, const std::string& outputPath) {
         waitForOutput(inputPath);
         const std::shared_ptr<const PairTable> table = pairsNow();
         if (const auto& problem = table->problem()) {
             // The list changed during the run into one that cannot run: the file fails,
             // and so does every later one until the list is right again.
             FileReplaceResult failed;
-            failed.outcome = FileReplaceResult::Outcome::Failed;
-            failed.failedPair = problem->pair;
-            failed.problem = problem->message + "，没有写出结果";
-            unsettled.push_back({inputPath, std::string(), std::move(failed)});
-            settle(false);
-            continue;
+            FileProblem why =
+                FileProblem::of(FileProblem::Kind::ListCannotRun, inputPath, problem->message);
+            why.pair = problem->pair;
+            failed.fail(std::move(why));
+            return failed;
         }
         FileReplaceResult result = replaceFile(
-            inputPath, [&inputPath] { return outputBeside(inputPath); }, *table, checkpoint,
-            beforePair, &workText_, forced, dryRun_, &behind);
-        if (result.outcome == FileReplaceResult::Outcome::Stopped) {
-            stopped = true;  // the file in progress gets no output
-            inProgress = std::move(step.entry);
-            break;
-        }
+            inputPath, [&outputPath] { return outputPath; }, *table, checkpoint, beforePair,
+            &workText_, forced, dryRun_, &behind);
         // Pairs applied in one pass report only the first of them: a file that went
         // through every pair shows every pair begun.
         if (result.outcome == FileReplaceResult::Outcome::Written ||
@@ -287,22 +257,34 @@ void ReplaceJob::replaceJobWorker() {
             result.outcome == FileReplaceResult::Outcome::WriteFailed) {
             beforePair(table->count(), table->count());
         }
-        if (result.outcome != FileReplaceResult::Outcome::Refused &&
-            result.outcome != FileReplaceResult::Outcome::Unreadable) {
+        return result;
+    };
+    auto record = [&](const std::string& inputPath, const FileReplaceResult& result) {
+        // Files that were taken count by their encoding.
+        using Kind = FileProblem::Kind;
+        const bool taken =
+            !result.problem ||
+            (result.problem->kind != Kind::CannotRead && result.problem->kind != Kind::NulByte &&
+             result.problem->kind != Kind::NotText && result.problem->kind != Kind::NotOfEncoding &&
+             result.problem->kind != Kind::WouldReplace &&
+             result.problem->kind != Kind::ListCannotRun);
+        if (taken) {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }
         std::string outputKey =
-            result.pendingWrite.valid() ? pathKey(outputBeside(inputPath)) : std::string();
-        unsettled.push_back({inputPath, std::move(outputKey), std::move(result)});
+            result.pendingWrite.valid() ? pathKey(result.outputPath) : std::string();
+        unsettled.push_back({inputPath, std::move(outputKey), result});
         settle(false);
-    }
+    };
+    const bool whole = driveFiles(source, writingTo(source, outputBeside, replace), record);
+    const bool stopped = !whole;
     settle(true);  // a stop too: the files that were done get their outputs
-    undone_.noteLeft(walk.takeLeft());
+    std::vector<ListWalk::Entry> rest = source.finish();
     if (stopped) {
-        // Not done: the file in progress and every entry still ahead in the list.
-        std::vector<ListWalk::Entry> rest = walk.rest();
-        if (inProgress) {
-            rest.insert(rest.begin(), std::move(*inProgress));
+        // Not done: the file in progress (unless the stop came between files) and every
+        // entry still ahead in the list.
+        if (!source.stopped() && source.current()) {
+            rest.insert(rest.begin(), *source.current());
         }
         notDone_ = static_cast<int>(rest.size());
         stoppedLines_ = UndoneEntries::stoppedLines(rest);
@@ -315,7 +297,7 @@ void ReplaceJob::recordProblems(const std::string& inputPath, const FileReplaceR
         return;  // 终止 names the files it left
     }
     // In the words the command line uses too.
-    for (const FileProblem& problem : fileProblems(inputPath, result, dryRun_)) {
+    for (const ProblemLine& problem : fileProblems(inputPath, result, dryRun_)) {
         failures_.push_back({problem.path, utf8(problem.reason)});
     }
 }

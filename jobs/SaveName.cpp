@@ -3,7 +3,7 @@
 #include "files/Dialogs.h"
 #include "files/QtText.h"
 #include "text/AtomicWrite.h"
-#include "text/FileErrors.h"
+#include "batch/FileProblem.h"
 #include "text/TextPrimitives.h"
 
 namespace vorlane {

@@ -1,5 +1,8 @@
 #include "SplitPage.h"
 
+#include "ProblemMessage.h"
+#include "batch/TakeFile.h"
+
 #include <QAction>
 #include <QRadioButton>
 
@@ -17,7 +20,7 @@
 #include "files/TextLineEdit.h"
 #include "text/Detection.h"
 #include "text/Extraction.h"
-#include "text/FileErrors.h"
+#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 
 namespace vorlane {
@@ -43,27 +46,18 @@ void SplitPage::chooseSplitFile() {
         dialogs().message(QStringLiteral("未选择文件！"));
         return;
     }
-    ReadResult input = readFileText(path);
-    if (!input.ok) {
+    Taken taken = takeFile(path, {.forced = choice_->forced()});
+    if (!taken) {
         source_ = Text();
         sourceMark_.clear();
-        dialogs().message(QStringLiteral("无法读取文件：%1\n原因：%2")
-                              .arg(pathToQString(path), utf8(describeFileError(input.error))));
-        return;
-    }
-    const Detection taken = takeEncoding(input.text, input.head, choice_->forced());
-    if (taken.refused) {
-        source_ = Text();
-        sourceMark_.clear();
-        dialogs().message(
-            QStringLiteral("无法分割：%1\n%2").arg(pathToQString(path), utf8(taken.problem)));
+        dialogs().message(problemMessage(QStringLiteral("无法分割"), *taken.problem));
         return;
     }
     // Cut by the file's own characters; a byte-order mark is no part of the text.
-    sourceEncoding_ = taken.encoding;
-    sourceMark_ = input.text.view().substr(0, taken.bomLength);
-    source_ = taken.bomLength == 0 ? std::move(input.text)
-                                   : Text(input.text.view().substr(taken.bomLength));
+    TakenFile& file = *taken.file;
+    sourceEncoding_ = file.encoding();
+    sourceMark_ = file.mark();
+    source_ = file.bomLength() == 0 ? file.takeText() : Text(file.body());
 }
 
 void SplitPage::runSplit() {

@@ -49,10 +49,10 @@ Detection EncodingSniffer::result() const {
     using namespace std::string_view_literals;
     if (startsWith("\x00\x00\xFE\xFF"sv) || startsWith("\xFF\xFE\x00\x00"sv)) {
         result.refused = true;
-        result.problem = "这是 UTF-32 编码的文件，本程序只处理 GBK、GB18030 和 UTF-8 文本";
+        result.refusedAs = "UTF-32";
     } else if (startsWith("\xFF\xFE"sv) || startsWith("\xFE\xFF"sv)) {
         result.refused = true;
-        result.problem = "这是 UTF-16 编码的文件，本程序只处理 GBK、GB18030 和 UTF-8 文本";
+        result.refusedAs = "UTF-16";
     } else if (bom_) {
         result.encoding = Encoding::Utf8;
         result.bomLength = 3;

@@ -15,7 +15,7 @@ struct Detection {
     Encoding encoding = Encoding::Gbk;
     std::size_t bomLength = 0;  // a UTF-8 byte-order mark: kept in the output, never searched
     bool refused = false;       // a UTF-16 or UTF-32 file: no encoding of ours
-    std::string problem;        // why it was refused (Chinese, for messages)
+    std::string_view refusedAs;  // "UTF-16" or "UTF-32" when refused
     // detectEncodingQuickly only: gbk stands for gbk or gb18030, whether a four-byte
     // character occurs not looked at.
     bool fourByteUnknown = false;

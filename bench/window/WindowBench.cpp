@@ -4,8 +4,8 @@
 //  - the split page's "取非汉字" on a 10 MB source (goal: about a second);
 //  - the encrypt page's multi-file mode over 100 files of 1 MB (MB/s);
 //  - 5,000 small files x 10 pairs, and 58 files x 2,000 pairs: the window's run against
-//    vorlane-cli's on the same files (goal <= 1.5), the longest gap between window
-//    events (goal < 50 ms), and how long 终止 takes to hold (goal < 100 ms);
+//    vorlane-cli's on the same files, in turn, medians of five (goal <= 1.1), the longest gap
+//    between window events (goal < 50 ms), and how long 终止 takes to hold (goal < 100 ms);
 //  - a folder scan of 5,000 entries into a list.
 // Usage: QT_QPA_PLATFORM=offscreen build/bench_window [corpus-folder]
 // (make_corpus.py writes the files when no folder is given.)
@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "app/WindowLayout.h"
@@ -112,17 +114,6 @@ void windowAgainstCommandLine(MainWindow& window, const char* name,
     ReplaceJob* job = window.findChild<ReplaceJob*>();
     QEventLoop untilDone;
     QObject::connect(job, &ReplaceJob::finished, &untilDone, &QEventLoop::quit);
-    QElapsedTimer runTime;
-    double windowSeconds = 0;
-    qint64 gap = 0;
-    {
-        GapProbe probe;
-        runTime.start();
-        click(&window, "按钮1");
-        untilDone.exec();
-        windowSeconds = runTime.elapsed() / 1000.0;
-        gap = probe.longest();
-    }
     // From the files' folder, by name: 5,000 full paths would pass the length a single
     // shell argument may have.
     const std::string folder = files.front().substr(0, files.front().rfind('/'));
@@ -131,7 +122,27 @@ void windowAgainstCommandLine(MainWindow& window, const char* name,
     for (const std::string& file : files) {
         command += " '" + file.substr(folder.size() + 1) + "'";
     }
-    const double cliSeconds = secondsOf(command);
+    // Window and command line in turn, five times each, and the medians: one run of each
+    // says more about the machine's other work than about either.
+    std::vector<double> windowRuns;
+    std::vector<double> cliRuns;
+    qint64 gap = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer runTime;
+        GapProbe probe;
+        runTime.start();
+        click(&window, "按钮1");
+        untilDone.exec();
+        windowRuns.push_back(runTime.elapsed() / 1000.0);
+        gap = std::max(gap, probe.longest());
+        cliRuns.push_back(secondsOf(command));
+    }
+    auto median = [](std::vector<double> runs) {
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    };
+    const double windowSeconds = median(windowRuns);
+    const double cliSeconds = median(cliRuns);
 
     // 终止 after 300 ms.
     qint64 stopLatency = -1;
@@ -146,7 +157,8 @@ void windowAgainstCommandLine(MainWindow& window, const char* name,
         stopLatency = sinceStop.isValid() ? sinceStop.elapsed() : -1;
     }
     std::printf(
-        "%s: window %.3f s, vorlane-cli %.3f s, window / cli %.2f (goal <= 1.5); longest gap "
+        "%s: window %.3f s, vorlane-cli %.3f s (medians of 5, in turn), window / cli %.2f (goal <= "
+        "1.1); longest gap "
         "%lld ms (goal < 50); 终止 held after %lld ms (goal < 100; -1: the run ended first)\n",
         name, windowSeconds, cliSeconds, windowSeconds / cliSeconds, static_cast<long long>(gap),
         static_cast<long long>(stopLatency));

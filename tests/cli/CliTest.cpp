@@ -252,6 +252,10 @@ TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
         {"extract --bogus", "unknown option --bogus"},
         {"progressive -x zz 61", "hexadecimal"},
         {"merge a.txt", "-o"},
+        // An option the command does not use is refused, not ignored.
+        {"merge --rule x -o m.txt a.txt", "merge does not take --rule"},
+        {"encrypt -o out.txt a.txt", "encrypt does not take -o"},
+        {"convert --to utf-8 -e gbk a.txt", "convert does not take -e"},
         {"", "no command"},
     };
     for (const Row& row : rows) {
@@ -260,6 +264,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndProcessNothing) {
         EXPECT_NE(result.err.find(row.said), std::string::npos) << row.args << ": " << result.err;
     }
     EXPECT_FALSE(fs::exists(at("a.txt.bak.txt")));
+    EXPECT_FALSE(fs::exists(at("m.txt")));
     EXPECT_EQ(run("--version").out, "vorlane-cli 1.0.0.0\n");
     EXPECT_NE(run("--help").out.find("--regex PAT REPL"), std::string::npos);
 }
@@ -292,8 +297,15 @@ TEST_F(CliTest, NoOutputReplacesAListedInputNotReadYet) {
 
 TEST_F(CliTest, MergeEncryptDecryptAndScan) {
     spit(at("1.txt"), "A\r\n");
-    spit(at("2.txt"), std::string("B\0C", 3));
+    spit(at("2.txt"), "B");
     EXPECT_EQ(run("merge -o out.txt 1.txt 2.txt 1.txt").status, 0);
+    EXPECT_EQ(slurp(at("out.txt")), "A\r\nBA\r\n");
+    // A part with a NUL is no text to cut short: no merged file, and the part is named.
+    spit(at("nul.txt"), std::string("B\0C", 3));
+    const CliRun nul = run("merge -o out.txt 1.txt nul.txt");
+    EXPECT_EQ(nul.status, 1);
+    EXPECT_NE(nul.err.find("nul.txt: 第 2 个字节是 NUL，这不是文本文件"), std::string::npos)
+        << nul.err;
     EXPECT_EQ(slurp(at("out.txt")), "A\r\nBA\r\n");
     EXPECT_EQ(run("merge -o out2 1.txt").status, 0);
     EXPECT_EQ(slurp(at("out2")), "A\r\n");  // exactly OUT, no ".txt" added
@@ -668,10 +680,20 @@ TEST_F(CliTest, ChaptersTableWritingCheckAndExitStatus) {
     spit(at("书.txt"), novel);
     const CliRun dry = run("chapters --dry-run 书.txt");
     EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_NE(dry.out.find("0003  行 5"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("0003       5  "), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find("缺少第 3 章"), std::string::npos) << dry.out;
     EXPECT_FALSE(fs::exists(at("书")));
     EXPECT_EQ(run("chapters --dry-run --strict 书.txt").status, 1);
+    // A pattern that is no hexadecimal is refused, not taken as an empty one that makes
+    // every short line a heading.
+    const CliRun badHex = run("chapters -x --pattern zz 书.txt");
+    EXPECT_EQ(badHex.status, 2);
+    EXPECT_NE(badHex.err.find("not hexadecimal: zz"), std::string::npos) << badHex.err;
+    EXPECT_FALSE(fs::exists(at("书")));
+    // A report that cannot be written fails the run, and says so.
+    const CliRun fullReport = run("chapters --dry-run --report /dev/full 书.txt");
+    EXPECT_EQ(fullReport.status, 1);
+    EXPECT_NE(fullReport.err.find("/dev/full: 无法写入报告"), std::string::npos) << fullReport.err;
     const CliRun written = run("chapters --check --report - 书.txt");
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_NE(written.err.find("逐字节相同"), std::string::npos) << written.err;

@@ -109,7 +109,10 @@ TEST_F(ReplaceInPieces, giveTheWholeFileOutputForEveryEncodingAndShape) {
             EXPECT_EQ(pieces.output, whole.output);
             EXPECT_EQ(pieces.result.outcome, whole.result.outcome);
             EXPECT_EQ(pieces.result.encoding, whole.result.encoding);
-            EXPECT_EQ(pieces.result.problem, whole.result.problem);
+            auto words = [](const FileReplaceResult& result) {
+                return result.problem ? describe(*result.problem) : std::string();
+            };
+            EXPECT_EQ(words(pieces.result), words(whole.result));
         }
     }
 }

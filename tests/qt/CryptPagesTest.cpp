@@ -1,4 +1,5 @@
 // The encrypt and decrypt pages on real files, driven through the window.
+#include <QFile>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -89,25 +90,30 @@ class CryptPagesTest : public QObject {
 
     void multiModeRoundTripWritesBakFilesOfTheRightSize() {
         WindowFixture w;
-        const std::vector<std::pair<std::string, std::string>> files = {
-            {"even.txt", "ab"},
-            {"odd.txt",
-             "\xD6\xD0"
-             "a"},
-            {"empty.txt", ""},
-            {"nul.txt", std::string("xy\0z", 4)}};
+        const std::vector<std::pair<std::string, std::string>> files = {{"even.txt", "ab"},
+                                                                        {"odd.txt",
+                                                                         "\xD6\xD0"
+                                                                         "a"},
+                                                                        {"empty.txt", ""}};
         for (const auto& [name, content] : files) {
             writeBytes(path(name), content);
             w.find<ListBox>("列表框4")->addEntry(Text(path(name)));
         }
+        // A file with a NUL is no text to cut short: it gets no output and is named.
+        writeBytes(path("nul.txt"), std::string("xy\0z", 4));
+        w.find<ListBox>("列表框4")->addEntry(Text(path("nul.txt")));
         w.find<QRadioButton>("单选框5")->click();
         QVERIFY(runMulti(w, "按钮18"));
-        QCOMPARE(w.dialogs.messages(), QStringList{"加密完成！"});
+        QCOMPARE(w.dialogs.messages(),
+                 QStringList{QStringLiteral("加密完成！\n\n有 1 个问题：\n") +
+                             QString::fromStdString(path("nul.txt")) +
+                             QStringLiteral("：第 3 个字节是 NUL，这不是文本文件，没有写出结果")});
         QCOMPARE(w.find<ProgressBar>("进度条5")->position(), 4);
         QCOMPARE(w.find<ProgressBar>("进度条5")->maximumValue(), 4);
         QCOMPARE(readBytes(path("even.txt.bak.txt")).size(), 2u * 2 + 120);
         QCOMPARE(readBytes(path("odd.txt.bak.txt")).size(), 2u * 3 + 119);
         QCOMPARE(readBytes(path("empty.txt.bak.txt")).size(), 120u);
+        QVERIFY(!QFile::exists(QString::fromStdString(path("nul.txt.bak.txt"))));
         QVERIFY(w.find<QWidget>("按钮18")->isEnabled());
 
         for (const auto& [name, content] : files) {
@@ -117,7 +123,7 @@ class CryptPagesTest : public QObject {
         QVERIFY(runMulti(w, "按钮23"));
         QCOMPARE(w.dialogs.messages().last(), QStringLiteral("解密完成！"));
         for (const auto& [name, content] : files) {
-            QCOMPARE(readBytes(path(name + ".bak.txt.bak.txt")), std::string(Text(content).view()));
+            QCOMPARE(readBytes(path(name + ".bak.txt.bak.txt")), content);
             QCOMPARE(readBytes(path(name)), content);  // inputs untouched
         }
     }

@@ -33,9 +33,9 @@ class MergeAndSplitTest : public QObject {
   private slots:
     void init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
-    void mergesInOrderCutsAtNulAndAMissingFileLeavesNoResult() {
+    void mergesInOrderAndAPartWithANulOrMissingLeavesNoResult() {
         writeBytes(path("a.txt"), "A\r\n");
-        writeBytes(path("b.txt"), std::string("B\0hidden", 8));
+        writeBytes(path("b.txt"), "B");
         WindowFixture w;
         ListBox* list = w.find<ListBox>("列表框3");
         for (const char* name : {"a.txt", "b.txt", "a.txt"}) {
@@ -51,13 +51,18 @@ class MergeAndSplitTest : public QObject {
                  (QStringList{"合并完成！请保存出去！", "合并完成！请保存出去！"}));
         QVERIFY(w.find<QPushButton>("按钮15")->isEnabled());
 
-        // A missing part is no empty text: no merged result, and the part is named.
+        // A part with a NUL is not cut short into the merge, and a missing part is no
+        // empty text: no merged result, and each such part is named.
+        writeBytes(path("nul.txt"), std::string("B\0hidden", 8));
+        list->addEntry(Text(path("nul.txt")));
         list->addEntry(Text(path("missing.txt")));
         runMerge(w);
-        QCOMPARE(w.find<ProgressBar>("进度条4")->position(), 4);
+        QCOMPARE(w.find<ProgressBar>("进度条4")->position(), 5);
         QCOMPARE(w.window->findChild<MergeJob*>()->mergedText(), Text());
         QCOMPARE(w.dialogs.messages().last(),
-                 QStringLiteral("合并没有完成：有 1 个文件无法读取，没有合并结果。\n") +
+                 QStringLiteral("合并没有完成：有 2 个文件无法读取，没有合并结果。\n") +
+                     QString::fromStdString(path("nul.txt")) +
+                     QStringLiteral("：第 2 个字节是 NUL，这不是文本文件\n") +
                      QString::fromStdString(path("missing.txt")) +
                      QStringLiteral("：无法读取（文件或文件夹不存在）"));
     }

@@ -18,7 +18,6 @@
 #include "tests/faults/Child.h"
 #include "tests/faults/SmallDisk.h"
 #include "text/AtomicWrite.h"
-#include "text/FileErrors.h"
 #include "text/FileOpObserver.h"
 #include "text/FileRead.h"
 
@@ -72,7 +71,6 @@ TEST(FileIoFaultTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     const WriteResult whole = writeFileBytes(target, std::string(100 << 10, 'x'));
     EXPECT_FALSE(whole.ok);
     EXPECT_EQ(whole.error, ENOSPC);
-    EXPECT_EQ(describeFileError(whole.error), "磁盘空间不足");
     EXPECT_EQ(slurp(target), "old content");
     EXPECT_EQ(entries(disk.path()), 1u) << "the temporary file is removed";
 
@@ -109,7 +107,6 @@ TEST(FileIoFaultTest, ReadOnlyDiskRefusesEvenRoot) {
     const WriteResult over = writeFileBytes(disk.file("in.txt"), "new");
     EXPECT_FALSE(over.ok);
     EXPECT_EQ(over.error, EROFS);
-    EXPECT_EQ(describeFileError(over.error), "磁盘是只读的");
     EXPECT_FALSE(writeFileBytes(disk.file("new.txt"), "new").ok);
     EXPECT_EQ(slurp(disk.file("in.txt")), "keep");
     EXPECT_TRUE(readFileText(disk.file("in.txt")).ok);
@@ -137,7 +134,6 @@ TEST(FileIoFaultTest, FileSizeLimitFailsTheWriteCleanly) {
 
     EXPECT_FALSE(big.ok);
     EXPECT_EQ(big.error, EFBIG);
-    EXPECT_EQ(describeFileError(big.error), "文件太大");
     EXPECT_TRUE(small.ok);
     EXPECT_EQ(slurp(target), std::string(1000, 's'));
     EXPECT_EQ(entries(folder), 1u);
@@ -183,7 +179,6 @@ TEST(FileIoFaultTest, AFileLargerThanMemoryFailsTheReadNotTheProcess) {
     EXPECT_TRUE(WIFEXITED(child.status)) << "the child did not end by itself";
     const std::string enomem = std::to_string(ENOMEM);
     EXPECT_EQ(child.said, "0 " + enomem + ", 0 " + enomem + ", small");
-    EXPECT_EQ(describeFileError(ENOMEM), "内存不足");
 }
 
 // SIGKILL right after each step of a write, whole or streamed: the target is as it was

@@ -1,7 +1,6 @@
 #include "tests/TestFiles.h"
 #include "tests/faults/Child.h"
 #include "text/AtomicWrite.h"
-#include "text/FileErrors.h"
 #include "text/FileOpObserver.h"
 #include "text/FileRead.h"
 #include "text/Paths.h"
@@ -110,7 +109,6 @@ TEST(FileIoTest, ReadCutsAtTheFirstNulAndReportsFailures) {
     const ReadResult folder = readFileText(dir.path().string());
     EXPECT_FALSE(folder.ok);
     EXPECT_EQ(folder.error, EISDIR);
-    EXPECT_FALSE(describeFileError(folder.error).empty());
 
     std::string big(3 << 20, 'x');
     big[(2 << 20) + 5] = '\0';
@@ -219,8 +217,6 @@ TEST(FileIoTest, ReadRefusesWhatIsNotARegularFile) {
                                      " " + (row.ok ? "plain" : "");
         EXPECT_EQ(child.said, expected) << row.path;
     }
-    EXPECT_EQ(describeFileError(kNotRegularFile), "不是普通文件");
-    EXPECT_EQ(describeFileError(ENOMEM), "内存不足");
 }
 
 // Standard input is read through readDescriptor: pipes (also ones left without
