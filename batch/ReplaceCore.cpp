@@ -245,8 +245,8 @@ void noteLeftGbk(FileReplaceResult& result, const PairTable::Form& form, Encodin
 }
 
 // A list that passed the growth bound or could not be applied: no output.
-void noteUnfinished(FileReplaceResult& result, const ReplacePlan::ApplyResult& replaced,
-                    Encoding encoding, const std::string& path) {
+void noteUnfinished(FileReplaceResult& result, const StepResult& replaced, Encoding encoding,
+                    const std::string& path) {
     const int pair = static_cast<int>(replaced.failedPair);
     if (replaced.status == ReplaceStatus::TooLarge) {
         FileProblem problem = FileProblem::of(FileProblem::Kind::TooLarge, path);
@@ -316,12 +316,11 @@ std::optional<FileReplaceResult> replaceInPieces(
             break;
         }
         result.inputBytes += piece.size() + (first ? file.bomLength() : 0);
-        ReplacePlan::ApplyResult replaced =
-            form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
-                if (first && beforePair) {
-                    beforePair(static_cast<int>(pair) + 1, count);
-                }
-            });
+        StepResult replaced = form->plan->apply(piece, checkpoint, [&](std::size_t pair) {
+            if (first && beforePair) {
+                beforePair(static_cast<int>(pair) + 1, count);
+            }
+        });
         first = false;
         if (replaced.status == ReplaceStatus::Stopped) {
             result.fail(FileProblem::of(FileProblem::Kind::Stopped, file.path()));
@@ -400,7 +399,7 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
         return result;
     }
     const int count = pairs.count();
-    ReplacePlan::ApplyResult replaced = form->plan->apply(body, checkpoint, [&](std::size_t pair) {
+    StepResult replaced = form->plan->apply(body, checkpoint, [&](std::size_t pair) {
         if (beforePair) {
             beforePair(static_cast<int>(pair) + 1, count);
         }

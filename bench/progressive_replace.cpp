@@ -341,7 +341,7 @@ int replaceMode(char** argv) {
         return 2;
     }
     start = Clock::now();
-    const vorlane::ReplaceResult result =
+    const vorlane::StepResult result =
         vorlane::progressiveReplace(read.text.view(), fromHex(argv[4]), fromHex(argv[5]));
     const double replacing = secondsSince(start);
     if (result.status != vorlane::ReplaceStatus::Done) {
@@ -371,7 +371,7 @@ int leanReplaceMode(char** argv) {
         got += static_cast<std::size_t>(part);
     }
     ::close(in);
-    const vorlane::ReplaceResult result = vorlane::progressiveReplace(
+    const vorlane::StepResult result = vorlane::progressiveReplace(
         std::string_view(bytes.get(), size), fromHex(argv[4]), fromHex(argv[5]));
     if (result.status != vorlane::ReplaceStatus::Done) {
         return 3;

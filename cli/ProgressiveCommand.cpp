@@ -31,7 +31,7 @@ int runProgressive(const Settings& settings, const Console& console) {
         console.fail("REPLACEMENT", problem + "，没有写出结果");
         return kFileFailed;
     }
-    const ReplaceResult result =
+    const StepResult result =
         progressiveReplace(input->body, *findBytes, *replacementBytes,
                            {.encoding = input->encoding,
                             .noHalves = !hasHalfCharacters(input->encoding, input->body) &&

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text(Text(input.fields.back()).view());
     const LongestMatch engine(encoding, pairs);
-    const LongestMatch::Result result = engine.apply(text, {}, SIZE_MAX);
+    const StepResult result = engine.apply(text, {}, SIZE_MAX);
     const reference::OnePassResult expected = reference::onePassLiterally(text, pairs, encoding);
     check(result.status == ReplaceStatus::Done);
     check(result.text.bytes() == expected.text);

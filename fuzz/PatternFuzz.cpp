@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pattern == nullptr) {
             return 0;
         }
-        const Pattern::Result result = (*pattern)->apply(encoding, text, {}, SIZE_MAX);
+        const StepResult result = (*pattern)->apply(encoding, text, {}, SIZE_MAX);
         if (result.status == ReplaceStatus::Failed) {
             check(!result.problem.empty() && result.notHeld == 0);
             continue;

@@ -14,8 +14,7 @@ using fuzz::check;
 
 namespace {
 
-void agrees(const ReplaceResult& got, const reference::LiteralResult& expected,
-            bool mayStop = false) {
+void agrees(const StepResult& got, const reference::LiteralResult& expected, bool mayStop = false) {
     if (mayStop && got.status == ReplaceStatus::Stopped) {
         check(got.text.empty());
         return;

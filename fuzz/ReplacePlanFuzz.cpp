@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "text/ProgressiveReplace.h"
 #include "text/ReplacePlan.h"
 
 using namespace vorlane;
@@ -32,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const ReplacePlan plan(encoding, pairs);
-    const ReplacePlan::ApplyResult got = plan.apply(text, {}, {}, bound);
+    const StepResult got = plan.apply(text, {}, {}, bound);
 
     std::string expected = text;
     std::uint64_t replacements = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
-        const ReplaceResult result =
+        const StepResult result =
             progressiveReplace(expected, Text(pairs[k].find), Text(pairs[k].replacement),
                                {.encoding = encoding, .bound = bound});
         if (result.status == ReplaceStatus::TooLarge) {
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at <= text.size(); ++at) {
         if (at == text.size() || breaks[static_cast<unsigned char>(text[at])]) {
             const std::size_t end = std::min(at + 1, text.size());
-            const ReplacePlan::ApplyResult piece =
+            const StepResult piece =
                 plan.apply(std::string_view(text).substr(start, end - start), {});
             check(piece.status == ReplaceStatus::Done);
             joined += piece.text.bytes();

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "CharacterWalk.h"
+#include "ProgressiveReplace.h"
 
 namespace vorlane {
 
@@ -154,9 +155,9 @@ std::int32_t LongestMatch::longestAt(std::string_view text, std::size_t at,
     return best;
 }
 
-LongestMatch::Result LongestMatch::apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
-                                         std::size_t bound) const {
-    Result result;
+StepResult LongestMatch::apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
+                               std::size_t bound) const {
+    StepResult result;
     const std::size_t n = text.size();
     const std::size_t cap = bound != 0 ? bound : progressiveGrowthBound(n);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

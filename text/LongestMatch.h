@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Encoding.h"
-#include "ProgressiveReplace.h"
+#include "StepResult.h"
 #include "Text.h"
 
 // A list of finds applied in one pass, the way swaps and character tables with phrases
@@ -33,18 +33,11 @@ class LongestMatch {
     // Finds and replacements in the bytes of `encoding`; an empty find is left out.
     LongestMatch(Encoding encoding, const std::vector<Entry>& entries);
 
-    struct Result {
-        ReplaceStatus status = ReplaceStatus::Done;
-        Text text;
-        std::uint64_t replacements = 0;  // the matches replaced
-        // The pair whose match passed the bound (TooLarge), or whose replacement the
-        // encoding cannot hold (Failed, with that character).
-        std::size_t failedPair = 0;
-        char32_t notHeld = 0;
-    };
     // `bound`: the most bytes the result may have (0: progressiveGrowthBound of the text).
-    Result apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
-                 std::size_t bound = 0) const;
+    // TooLarge names the pair whose match passed the bound; Failed the pair whose
+    // replacement the encoding cannot hold, with that character (notHeld).
+    StepResult apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
+                     std::size_t bound = 0) const;
 
     // The pair whose find is the longest that matches at `at` (a boundary of `text`) and
     // ends on a boundary, and that end; -1 when none does.

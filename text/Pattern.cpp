@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CharacterWalk.h"
+#include "ProgressiveReplace.h"
 #include "TextCodec.h"
 
 namespace vorlane {
@@ -218,9 +219,9 @@ std::variant<std::shared_ptr<const Pattern>, Pattern::Problem> Pattern::compile(
     return std::shared_ptr<const Pattern>(std::move(made));
 }
 
-Pattern::Result Pattern::apply(Encoding encoding, std::string_view text,
-                               const ReplaceCheckpoint& checkpoint, std::size_t bound) const {
-    Result result;
+StepResult Pattern::apply(Encoding encoding, std::string_view text,
+                          const ReplaceCheckpoint& checkpoint, std::size_t bound) const {
+    StepResult result;
     const std::size_t cap = bound != 0 ? bound : progressiveGrowthBound(text.size());
     // The characters as UTF-8; a UTF-8 text is its own (a matcher that skips invalid UTF-8
     // takes it as the walk does).

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "Encoding.h"
-#include "ProgressiveReplace.h"
+#include "StepResult.h"
 #include "Text.h"
 
 // A regular-expression pair: PCRE2 in UTF mode with Unicode properties, over the
@@ -37,20 +37,13 @@ class Pattern {
     static std::variant<std::shared_ptr<const Pattern>, Problem> compile(
         std::string_view pattern, std::string_view replacement);
 
-    struct Result {
-        ReplaceStatus status = ReplaceStatus::Done;
-        Text text;
-        std::uint64_t replacements = 0;  // the matches
-        // Failed: why (Chinese). notHeld: the character of a replacement that the text's
-        // encoding cannot hold, 0 for other failures (a match that ran past its limit).
-        std::string problem;
-        char32_t notHeld = 0;
-    };
     // Every match of the text replaced in one pass, left to right, as s///g does: the
     // replacement is never matched again. `bound`: as for the literal pairs (0: the
-    // progressive growth bound of the text).
-    Result apply(Encoding encoding, std::string_view text, const ReplaceCheckpoint& checkpoint,
-                 std::size_t bound = 0) const;
+    // progressive growth bound of the text). Failed says why in `problem`, and names the
+    // character of a replacement that the text's encoding cannot hold in `notHeld` (0 for
+    // other failures, such as a match that ran past its limit).
+    StepResult apply(Encoding encoding, std::string_view text, const ReplaceCheckpoint& checkpoint,
+                     std::size_t bound = 0) const;
 
     // True when the pattern matches somewhere in `text` (one search, the same limits).
     bool matches(Encoding encoding, std::string_view text) const;

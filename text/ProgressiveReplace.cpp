@@ -92,18 +92,28 @@ bool keepGoing(const ReplaceCheckpoint& checkpoint) {
     return !checkpoint || checkpoint();
 }
 
-ReplaceResult finished(std::string&& bytes, std::size_t bound, std::uint64_t replacements = 0) {
+// A result without a text: Stopped, or TooLarge.
+StepResult ended(ReplaceStatus status) {
+    StepResult result;
+    result.status = status;
+    return result;
+}
+
+StepResult finished(std::string&& bytes, std::size_t bound, std::uint64_t replacements = 0) {
     if (bytes.size() > bound) {
-        return {{}, ReplaceStatus::TooLarge};
+        return ended(ReplaceStatus::TooLarge);
     }
-    return {Text(std::move(bytes)), ReplaceStatus::Done, replacements};
+    StepResult result;
+    result.text = Text(std::move(bytes));
+    result.replacements = replacements;
+    return result;
 }
 
 // One left-to-right replace-all on boundaries: the rule's result for pairs that cannot
 // cascade and keep the boundaries.
-ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
-                             std::string_view replacement, Encoding encoding,
-                             const ReplaceCheckpoint& checkpoint, std::size_t bound) {
+StepResult replaceAllOnce(std::string_view text, std::string_view find,
+                          std::string_view replacement, Encoding encoding,
+                          const ReplaceCheckpoint& checkpoint, std::size_t bound) {
     const std::size_t n = text.size();
     const std::size_t m = find.size();
     const bool grows = replacement.size() > m;
@@ -133,14 +143,14 @@ ReplaceResult replaceAllOnce(std::string_view text, std::string_view find,
             ++replacements;
             // What is built plus what is left can only grow: past the bound it stays past.
             if (grows && out.size() + (n - copied) > bound) {
-                return {{}, ReplaceStatus::TooLarge};
+                return ended(ReplaceStatus::TooLarge);
             }
         }
         if (scan < chunkEnd) {
             scan = boundaryAtOrAfter(encoding, text, scan, chunkEnd);
         }
         if (!keepGoing(checkpoint)) {
-            return {{}, ReplaceStatus::Stopped};
+            return ended(ReplaceStatus::Stopped);
         }
     }
     if (!inPlace) {
@@ -169,14 +179,14 @@ class CascadeReplacer {
           inputChunk_(std::max<std::size_t>(tuning.inputChunk, 1)),
           buffer_(tuning.blockSize) {}
 
-    ReplaceResult run() {
+    StepResult run() {
         const std::size_t n = text_.size();
         const std::size_t m = find_.size();
         std::size_t i = 0;  // always a boundary of the input
         while (i < n) {
             if (windows_.empty() && keeps_) {
                 if (!copyInBulk(i)) {
-                    return {{}, status_};
+                    return ended(status_);
                 }
             } else {
                 const std::size_t take = characterLength(encoding_, text_, i);
@@ -190,11 +200,11 @@ class CascadeReplacer {
                 addWindow(windows_, {from >= m ? from - m + 1 : 0,
                                      buffer_.size() >= m ? buffer_.size() - m + 1 : 0, false});
                 if (!pass() || certainlyTooLarge(n - i)) {
-                    return {{}, status_};
+                    return ended(status_);
                 }
             }
             if (!checkpointDue()) {
-                return {{}, ReplaceStatus::Stopped};
+                return ended(ReplaceStatus::Stopped);
             }
         }
         return finished(buffer_.takeAll(), bound_, replacements_);
@@ -440,10 +450,15 @@ class CascadeReplacer {
             tailFloor_ = lastInsertion;
         }
         // Where boundaries may have moved: from the sync point before each insertion to
-        // the first one after it, in the buffer as the pass left it.
+        // the first one after it, in the buffer as the pass left it. With no sync point near
+        // (stray bytes a replacement keeps doubling) each look goes far: ask the checkpoint.
         for (const std::size_t at : inserted_) {
             const std::size_t from = syncBefore(at, 0);
             addWindow(next_, {from >= m - 1 ? from - (m - 1) : 0, syncAfter(at + r), false});
+            if (!checkpointDue()) {
+                status_ = ReplaceStatus::Stopped;
+                return false;
+            }
         }
         return prune();
     }
@@ -555,8 +570,8 @@ bool replacementCanCascade(std::string_view find, std::string_view replacement, 
     return holds(r, f) || holds(f, r) || suffixMeetsPrefix(f, r) || suffixMeetsPrefix(r, f);
 }
 
-ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
-                                 std::string_view replacement, const ReplaceOptions& options) {
+StepResult progressiveReplace(std::string_view text, std::string_view find,
+                              std::string_view replacement, const ReplaceOptions& options) {
     if (replacementCanCascade(find, replacement, options.encoding, options.noHalves) ||
         !keepsBoundaries(options.encoding, find, replacement, options.noHalves)) {
         return detail::progressiveReplaceGeneral(text, find, replacement, options);
@@ -570,9 +585,9 @@ ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
 
 namespace detail {
 
-ReplaceResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
-                                        std::string_view replacement, const ReplaceOptions& options,
-                                        const CascadeTuning& tuning) {
+StepResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
+                                     std::string_view replacement, const ReplaceOptions& options,
+                                     const CascadeTuning& tuning) {
     const std::size_t bound = effectiveBound(text.size(), options.bound);
     if (find.empty()) {
         return finished(std::string(text), bound);

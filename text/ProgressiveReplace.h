@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "Encoding.h"
+#include "StepResult.h"
 #include "Text.h"
 
 // The replacement step of the batch replace job. Its rule: the text is rebuilt one
@@ -19,22 +19,8 @@
 // computed in time close to one replace-all, byte-identical to the rule.
 namespace vorlane {
 
-// Failed: a pair could not be applied to this text (a regular expression that ran past its
-// match limit, a replacement the text's encoding cannot hold); the literal pairs never fail.
-enum class ReplaceStatus { Done, Stopped, TooLarge, Failed };
-
-struct ReplaceResult {
-    Text text;  // the result when Done; empty otherwise
-    ReplaceStatus status = ReplaceStatus::Done;
-    // The occurrences the rule replaced, every pass's summed (when Done).
-    std::uint64_t replacements = 0;
-};
-
-// Called by progressiveReplace at least once per 16 KiB of input (about 8,000 GBK
-// characters) and about every 64 KiB of work inside one pass; returning false stops the
-// call at once with Stopped. It may block (the job pauses inside it).
-using ReplaceCheckpoint = std::function<bool()>;
-
+// The checkpoint (StepResult.h) is called by progressiveReplace at least once per 16 KiB of
+// input (about 8,000 GBK characters) and about every 64 KiB of work inside one pass.
 struct ReplaceOptions {
     Encoding encoding = Encoding::Gbk;  // the encoding of the text, find and replacement
     ReplaceCheckpoint checkpoint;
@@ -66,8 +52,8 @@ std::size_t progressiveGrowthBound(std::size_t inputSize);
 // - `text` is not expected to hold NUL bytes (a Text never does); the result is cut
 //   at its first NUL like every Text.
 // Pure: no global state; safe on any thread.
-ReplaceResult progressiveReplace(std::string_view text, std::string_view find,
-                                 std::string_view replacement, const ReplaceOptions& options = {});
+StepResult progressiveReplace(std::string_view text, std::string_view find,
+                              std::string_view replacement, const ReplaceOptions& options = {});
 
 // False when no occurrence of `find` can ever overlap an inserted `replacement`, whatever
 // surrounds it. Then, for a replacement that keeps the boundaries around it
@@ -91,10 +77,10 @@ struct CascadeTuning {
 // The cascade-capable algorithm that progressiveReplace uses when
 // replacementCanCascade is true, callable for every pair so that tests and benchmarks
 // can hold it to the rule on its own. Same contract as progressiveReplace.
-ReplaceResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
-                                        std::string_view replacement,
-                                        const ReplaceOptions& options = {},
-                                        const CascadeTuning& tuning = {});
+StepResult progressiveReplaceGeneral(std::string_view text, std::string_view find,
+                                     std::string_view replacement,
+                                     const ReplaceOptions& options = {},
+                                     const CascadeTuning& tuning = {});
 }  // namespace detail
 
 }  // namespace vorlane

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Encoding.h"
-#include "ProgressiveReplace.h"
-#include "Text.h"
+#include "ReplaceStep.h"
+#include "StepResult.h"
 
 // How a whole list of find/replacement pairs is applied. The rule is one pair after
 // another, each with the progressive replace over the text the pair before it left. Many
@@ -40,23 +40,13 @@
 // A list may also be applied in one pass by a rule of its own (MatchMode::OnePass): at each
 // boundary the longest find wins, replacements are never looked at again
 // (text/LongestMatch.h). Such a list holds no regular expressions.
+//
+// The plan is a chain of steps (ReplaceStep.h), one engine each, applied in order: a run
+// (OnePassRunStep), a pair that goes alone (ProgressiveStep), a pattern (PatternStep), or a
+// whole OnePass list (LongestMatchStep).
 namespace vorlane {
 
-class LongestMatch;
-class Pattern;
-
 enum class MatchMode { InTurn, OnePass };
-
-struct PairBytes {
-    std::string find;
-    std::string replacement;
-    // A regular-expression pair: `find` and `replacement` are left empty, the pattern
-    // holds both.
-    std::shared_ptr<const Pattern> pattern;
-    // In a OnePass list: the first character of the replacement that the encoding cannot
-    // hold (the replacement is then empty); a text where the find occurs fails.
-    char32_t notHeld = 0;
-};
 
 class ReplacePlan {
   public:
@@ -68,21 +58,9 @@ class ReplacePlan {
     ReplacePlan(const ReplacePlan&) = delete;
     ReplacePlan& operator=(const ReplacePlan&) = delete;
 
-    enum class StepKind {
-        Single,   // one literal pair, with the progressive replace
-        Run,      // literal pairs that one pass applies as they would be in turn
-        Pattern,  // one regular-expression pair, one global pass
-        Longest,  // the whole list of a OnePass plan
-    };
-    struct Step {
-        std::size_t first;  // pairs [first, last)
-        std::size_t last;
-        StepKind kind;
-    };
-
     Encoding encoding() const { return encoding_; }
     const std::vector<PairBytes>& pairs() const { return pairs_; }
-    const std::vector<Step>& steps() const { return steps_; }
+    const std::vector<std::unique_ptr<ReplaceStep>>& steps() const { return steps_; }
     // The bytes after which a text may be cut into pieces that the list changes each on
     // its own, giving the bytes it gives the whole text, so a big file can be worked
     // through a piece at a time; none when the list does not allow it. It does when every
@@ -94,58 +72,26 @@ class ReplacePlan {
     // them where they were. A OnePass list allows it when no replacement is more than 64
     // times its find; its bytes are those that occur in no find. A list with a pattern
     // never does: a match may reach across any byte.
-    const std::array<bool, 256>& pieceBreaks() const { return pieceBreaks_; }
+    const PieceBreakBytes& pieceBreaks() const { return pieceBreaks_; }
 
-    struct RunResult {
-        ReplaceStatus status = ReplaceStatus::Done;
-        Text text;
-        std::size_t failedPair = 0;       // the pair that passed the growth bound, when TooLarge
-        std::vector<std::size_t> counts;  // replacements per pair of the step
-        // A step of one find in GBK or GB18030 walks the whole text when asked to
-        // (`walkAll`): then what the walk saw.
-        bool walked = false;
-        bool fourByte = false;
-        bool halfCharacters = false;
-    };
-    // Applies a one-pass step to `text` (which must hold no half characters, see
-    // hasHalfCharacters). TooLarge exactly where applying the step's pairs in turn would
-    // give it, at the same pair: each pair's bound is progressiveGrowthBound of the text
-    // it is given.
-    // `bound`: as ReplaceOptions::bound (0: each pair's own growth bound).
-    RunResult runOnePass(std::size_t step, std::string_view text,
-                         const ReplaceCheckpoint& checkpoint, std::size_t bound = 0,
-                         bool walkAll = false) const;
-
-    struct ApplyResult {
-        ReplaceStatus status = ReplaceStatus::Done;
-        Text text;
-        std::size_t failedPair = 0;  // when TooLarge or Failed
-        std::string problem;         // why, when Failed (Chinese)
-        char32_t notHeld = 0;        // when Failed: a replacement's character the encoding lacks
-        // The occurrences replaced, every pass of every pair summed, as applying the pairs
-        // in turn counts them (when Done).
-        std::uint64_t replacements = 0;
-        // Whether the input holds a GB18030 four-byte character, when the work walked it
-        // all anyway (a GB18030 list whose first step is one find); empty otherwise.
-        std::optional<bool> fourByte;
-    };
     // The whole list applied to `text`: one-pass runs where the text allows (no half
     // characters), every other literal pair with the progressive replace, each pattern in
     // its own pass; a OnePass plan by its own rule. `beforePair(k)` runs
     // before the work of pair k (for a one-pass step, once, with its first pair).
-    ApplyResult apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
-                      const std::function<void(std::size_t pair)>& beforePair = {},
-                      std::size_t bound = 0) const;
+    // `bound`: as ReplaceOptions::bound (0: each pair's own growth bound). fourByte is
+    // given when the work walked the whole input anyway (a GB18030 list whose first step
+    // is one find).
+    StepResult apply(std::string_view text, const ReplaceCheckpoint& checkpoint,
+                     const std::function<void(std::size_t pair)>& beforePair = {},
+                     std::size_t bound = 0) const;
 
   private:
-    struct Table;
+    void planInTurn();
 
     Encoding encoding_;
-    std::vector<PairBytes> pairs_;
-    std::vector<Step> steps_;
-    std::array<bool, 256> pieceBreaks_{};
-    std::vector<std::unique_ptr<Table>> tables_;  // one per step; null but for runs
-    std::unique_ptr<LongestMatch> longest_;       // a OnePass plan's
+    std::vector<PairBytes> pairs_;  // before the steps, which refer to it
+    std::vector<std::unique_ptr<ReplaceStep>> steps_;
+    PieceBreakBytes pieceBreaks_{};
 };
 
 }  // namespace vorlane

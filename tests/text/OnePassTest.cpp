@@ -6,6 +6,7 @@
 
 #include "ProgressiveReference.h"
 #include "text/LongestMatch.h"
+#include "text/LongestMatchStep.h"
 #include "text/ReplacePlan.h"
 
 // The one-pass rule: at each boundary the longest find that matches there and ends on a
@@ -16,6 +17,7 @@ namespace {
 using vorlane::Encoding;
 using vorlane::LongestMatch;
 using vorlane::ReplaceStatus;
+using vorlane::StepResult;
 
 using Literal = vorlane::reference::OnePassResult;
 using vorlane::reference::onePassLiterally;
@@ -64,7 +66,7 @@ TEST(OnePassTest, WorkedExamples) {
     for (const Example& example : examples) {
         SCOPED_TRACE(example.name);
         const LongestMatch engine(example.encoding, example.pairs);
-        const LongestMatch::Result result = engine.apply(example.text, {});
+        const StepResult result = engine.apply(example.text, {});
         ASSERT_EQ(result.status, ReplaceStatus::Done);
         EXPECT_EQ(result.text.bytes(), example.expected);
         EXPECT_EQ(result.replacements, example.count);
@@ -130,7 +132,7 @@ TEST(OnePassTest, AgreesWithTheRuleOnRandomLists) {
         }
         const std::string text = draw(next(14));
         const LongestMatch engine(encoding, pairs);
-        const LongestMatch::Result result = engine.apply(text, {}, SIZE_MAX);
+        const StepResult result = engine.apply(text, {}, SIZE_MAX);
         const Literal literal = onePassLiterally(text, pairs, encoding);
         if (result.text.bytes() != literal.text || result.replacements != literal.replacements) {
             ++failures;
@@ -143,7 +145,7 @@ TEST(OnePassTest, PlanAppliesTheListByItsOwnRuleAndStops) {
     const vorlane::ReplacePlan plan(Encoding::Gbk, {{"a", "b", nullptr}, {"b", "a", nullptr}},
                                     vorlane::MatchMode::OnePass);
     ASSERT_EQ(plan.steps().size(), 1u);
-    EXPECT_EQ(plan.steps()[0].kind, vorlane::ReplacePlan::StepKind::Longest);
+    EXPECT_NE(dynamic_cast<const vorlane::LongestMatchStep*>(plan.steps()[0].get()), nullptr);
     const auto swapped = plan.apply("abba", {});
     EXPECT_EQ(swapped.text.bytes(), "baab");
     EXPECT_EQ(swapped.replacements, 4u);

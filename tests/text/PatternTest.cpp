@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/Pattern.h"
+#include "text/PatternStep.h"
 #include "text/ReplacePlan.h"
 #include "text/TextCodec.h"
 
@@ -17,6 +18,7 @@ namespace {
 using vorlane::Encoding;
 using vorlane::Pattern;
 using vorlane::ReplaceStatus;
+using vorlane::StepResult;
 
 std::shared_ptr<const Pattern> compiled(const std::string& pattern,
                                         const std::string& replacement) {
@@ -69,7 +71,7 @@ TEST(PatternTest, WorkedExamplesInEveryEncoding) {
             }
             const auto pattern = compiled(example.pattern, example.replacement);
             ASSERT_NE(pattern, nullptr);
-            const Pattern::Result result = pattern->apply(encoding, text, {});
+            const StepResult result = pattern->apply(encoding, text, {});
             ASSERT_EQ(result.status, ReplaceStatus::Done) << result.problem;
             EXPECT_EQ(result.text.bytes(), in(encoding, example.expected));
             EXPECT_EQ(result.replacements, example.count);
@@ -107,7 +109,7 @@ TEST(PatternTest, BytesThatAreNoCharacterAreKeptAndNeverMatched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto pattern = compiled(c.pattern, "A");
-        const Pattern::Result result = pattern->apply(c.encoding, c.text, {});
+        const StepResult result = pattern->apply(c.encoding, c.text, {});
         ASSERT_EQ(result.status, ReplaceStatus::Done);
         EXPECT_EQ(result.text.bytes(), c.expected);
     }
@@ -129,7 +131,7 @@ TEST(PatternTest, RefusalsAndFailures) {
 
     // A replacement GBK cannot hold fails the text and names the character.
     const auto emoji = compiled("a", "😀");
-    const Pattern::Result notHeld = emoji->apply(Encoding::Gbk, "xa", {});
+    const StepResult notHeld = emoji->apply(Encoding::Gbk, "xa", {});
     EXPECT_EQ(notHeld.status, ReplaceStatus::Failed);
     EXPECT_EQ(notHeld.notHeld, U'😀');
     EXPECT_EQ(emoji->apply(Encoding::Gb18030, "xa", {}).status, ReplaceStatus::Done);
@@ -138,7 +140,7 @@ TEST(PatternTest, RefusalsAndFailures) {
     // each stay under it but together pass the time budget.
     vorlane::detail::tunePatternLimits(100000, 1000000);
     const auto runaway = compiled("(a+)+(b|c)", "x");
-    const Pattern::Result limited = runaway->apply(Encoding::Utf8, std::string(40, 'a') + "d", {});
+    const StepResult limited = runaway->apply(Encoding::Utf8, std::string(40, 'a') + "d", {});
     EXPECT_EQ(limited.status, ReplaceStatus::Failed);
     EXPECT_FALSE(limited.problem.empty());
     vorlane::detail::tunePatternLimits(5000000, 20000);
@@ -193,7 +195,7 @@ TEST(PatternTest, AgreesWithAGlobalSubstituteOnTheDecodedText) {
             utf8 += character;
         }
         const auto pattern = compiled(source, replacement);
-        const Pattern::Result ours = pattern->apply(encoding, in(encoding, utf8), {}, SIZE_MAX);
+        const StepResult ours = pattern->apply(encoding, in(encoding, utf8), {}, SIZE_MAX);
 
         int error = 0;
         PCRE2_SIZE offset = 0;
@@ -228,7 +230,7 @@ TEST(PatternTest, PlanRunsEachPatternOnceBetweenLiteralPairs) {
     const vorlane::ReplacePlan plan(Encoding::Utf8,
                                     {{"a", "b", nullptr}, {{}, {}, pattern}, {"bb", "c", nullptr}});
     ASSERT_EQ(plan.steps().size(), 3u);
-    EXPECT_EQ(plan.steps()[1].kind, vorlane::ReplacePlan::StepKind::Pattern);
+    EXPECT_NE(dynamic_cast<const vorlane::PatternStep*>(plan.steps()[1].get()), nullptr);
     EXPECT_FALSE(plan.pieceBreaks()['\n']);
     const auto result = plan.apply("ab\n", {});
     EXPECT_EQ(result.text.bytes(), "cc\n");

@@ -36,8 +36,7 @@ std::string hex(std::string_view bytes) {
 // Ways to run the replacement that must all agree with the rule.
 struct Engine {
     const char* name;
-    ReplaceResult (*run)(std::string_view, std::string_view, std::string_view,
-                         const ReplaceOptions&);
+    StepResult (*run)(std::string_view, std::string_view, std::string_view, const ReplaceOptions&);
 };
 
 // Blocks of a few bytes and chunks of one to three bytes make short texts cross every
@@ -74,7 +73,7 @@ const Engine kLongTextEngines[] = {
      }},
 };
 
-std::string describe(const ReplaceResult& got) {
+std::string describe(const StepResult& got) {
     switch (got.status) {
         case ReplaceStatus::TooLarge:
             return "TooLarge";
@@ -98,7 +97,7 @@ std::string disagreement(const Engine (&engines)[N], std::string_view text, std:
     const reference::LiteralResult expected =
         reference::literalProgressiveReplace(text, find, replacement, bound, encoding);
     for (const Engine& engine : engines) {
-        const ReplaceResult got = engine.run(
+        const StepResult got = engine.run(
             text, find, replacement, {.encoding = encoding, .bound = bound, .noHalves = noHalves});
         const bool gotTooLarge = got.status == ReplaceStatus::TooLarge;
         if (got.status == ReplaceStatus::Stopped || gotTooLarge != expected.tooLarge ||
@@ -186,7 +185,7 @@ TEST(ProgressiveReplaceTest, WorkedExamplesAndCharacterGrouping) {
             row.text, row.find, row.replacement, SIZE_MAX, row.encoding);
         EXPECT_EQ(literal.text, row.expected) << "reference: " << hex(row.text);
         for (const Engine& engine : kAllEngines) {
-            const ReplaceResult got =
+            const StepResult got =
                 engine.run(row.text, row.find, row.replacement, {.encoding = row.encoding});
             EXPECT_EQ(got.status, ReplaceStatus::Done) << engine.name << ": " << hex(row.text);
             EXPECT_EQ(hex(got.text.bytes()), hex(row.expected))
@@ -373,13 +372,13 @@ TEST(ProgressiveReplaceTest, StopsAtTheGrowthBound) {
     // work stops soon after the bound is passed instead of building the whole result.
     const std::string front = std::string(4000, 'b') + "a" + std::string(4000, 'c');
     int calls = 0;
-    const ReplaceResult stopped = progressiveReplace(front, "ba", "aab",
-                                                     {.checkpoint =
-                                                          [&] {
-                                                              ++calls;
-                                                              return true;
-                                                          },
-                                                      .bound = 1u << 16});
+    const StepResult stopped = progressiveReplace(front, "ba", "aab",
+                                                  {.checkpoint =
+                                                       [&] {
+                                                           ++calls;
+                                                           return true;
+                                                       },
+                                                   .bound = 1u << 16});
     EXPECT_EQ(stopped.status, ReplaceStatus::TooLarge);
     EXPECT_LT(calls, 1000);  // building it all takes over 3,600 checkpoints
     // A pair that cannot cascade grows with the input only.
@@ -405,7 +404,7 @@ TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
     const Pair pairs[] = {{"\xB5\xC4", "\xB5\xD8"}, {"ba", "ab"}};
     for (const Pair& pair : pairs) {
         int calls = 0;
-        const ReplaceResult done =
+        const StepResult done =
             progressiveReplace(novel, pair.find, pair.replacement, {.checkpoint = [&] {
                                    ++calls;
                                    return true;
@@ -415,7 +414,7 @@ TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
 
         int callsAfterStop = 0;
         bool stopped = false;
-        const ReplaceResult halted =
+        const StepResult halted =
             progressiveReplace(novel, pair.find, pair.replacement, {.checkpoint = [&] {
                                    if (stopped) {
                                        ++callsAfterStop;
@@ -428,10 +427,29 @@ TEST(ProgressiveReplaceTest, CallsTheCheckpointOftenAndStopsWhenItSaysSo) {
         EXPECT_EQ(callsAfterStop, 0);
     }
 
-    // A short input whose passes grow large still reaches the checkpoint inside them.
-    int calls = 0;
-    const ReplaceResult halted = progressiveReplace(std::string(24, 'a'), "a", "aa",
-                                                    {.checkpoint = [&] { return ++calls < 5; }});
-    EXPECT_EQ(halted.status, ReplaceStatus::Stopped);
-    EXPECT_EQ(calls, 5);
+    // Short inputs whose passes grow large still reach the checkpoint inside them: a
+    // doubling pair, and one whose stray bytes leave no sync point in what it builds, so
+    // that every look for the sync points around an insertion goes far back.
+    struct Growing {
+        Encoding encoding;
+        std::string text, find, replacement;
+    };
+    std::string stray;
+    for (int i = 0; i < 12; ++i) {
+        stray +=
+            "\xB0\xA2"
+            "a";
+    }
+    const Growing growing[] = {
+        {Encoding::Gbk, std::string(24, 'a'), "a", "aa"},
+        {Encoding::Utf8, stray, "\xB0\xA2", "\xB0\xA2\xB0\xA2"},
+    };
+    for (const Growing& row : growing) {
+        int calls = 0;
+        const StepResult halted = progressiveReplace(
+            row.text, row.find, row.replacement,
+            {.encoding = row.encoding, .checkpoint = [&] { return ++calls < 5; }});
+        EXPECT_EQ(halted.status, ReplaceStatus::Stopped) << encodingName(row.encoding);
+        EXPECT_EQ(calls, 5) << encodingName(row.encoding);
+    }
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "text/OnePassRunStep.h"
+#include "text/ProgressiveReplace.h"
+
 using namespace vorlane;
 
 namespace {
@@ -23,8 +26,8 @@ InTurn applyInTurn(Encoding encoding, const std::vector<PairBytes>& pairs, std::
                    std::size_t bound = 0) {
     std::uint64_t replacements = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
-        const ReplaceResult result = progressiveReplace(text, pairs[k].find, pairs[k].replacement,
-                                                        {.encoding = encoding, .bound = bound});
+        const StepResult result = progressiveReplace(text, pairs[k].find, pairs[k].replacement,
+                                                     {.encoding = encoding, .bound = bound});
         if (result.status != ReplaceStatus::Done) {
             return {result.status, {}, k};
         }
@@ -67,7 +70,7 @@ TEST(ReplacePlanTest, ListsThatMustGoInTurn) {
     for (const Row& row : rows) {
         const ReplacePlan plan(Encoding::Utf8, row.pairs);
         EXPECT_EQ(plan.steps().size(), row.steps) << describe(row.pairs, row.text);
-        const ReplacePlan::ApplyResult applied = plan.apply(row.text, {});
+        const StepResult applied = plan.apply(row.text, {});
         EXPECT_EQ(applied.text.bytes(), row.expected) << describe(row.pairs, row.text);
         EXPECT_EQ(applied.replacements, row.replacements) << describe(row.pairs, row.text);
         const InTurn inTurn = applyInTurn(Encoding::Utf8, row.pairs, row.text);
@@ -136,15 +139,14 @@ TEST(ReplacePlanTest, AgreesWithThePairsInTurnOnRandomLists) {
         }
         const std::string text = draw(next(40));
         const ReplacePlan plan(encoding, pairs);
-        for (const ReplacePlan::Step& step : plan.steps()) {
-            onePassSteps +=
-                step.kind == vorlane::ReplacePlan::StepKind::Run && step.last - step.first > 1 ? 1
-                                                                                               : 0;
+        for (const std::unique_ptr<ReplaceStep>& step : plan.steps()) {
+            const bool run = dynamic_cast<const OnePassRunStep*>(step.get()) != nullptr;
+            onePassSteps += run && step->last() - step->first() > 1 ? 1 : 0;
         }
         // A small bound keeps the self-feeding pairs short, and puts TooLarge in reach.
         const std::size_t bound = 300;
         const InTurn expected = applyInTurn(encoding, pairs, text, bound);
-        const ReplacePlan::ApplyResult got = plan.apply(text, {}, {}, bound);
+        const StepResult got = plan.apply(text, {}, {}, bound);
         if (got.status != expected.status || got.text.bytes() != expected.text ||
             (got.status == ReplaceStatus::TooLarge && got.failedPair != expected.failedPair) ||
             (got.status == ReplaceStatus::Done && got.replacements != expected.replacements)) {
@@ -167,7 +169,7 @@ TEST(ReplacePlanTest, GrowthBoundStopsAtThePairThatPassesIt) {
     const std::vector<PairBytes> pairs = {{"a", "b"}, {"c", std::string(200, 'd')}};
     const ReplacePlan plan(Encoding::Gbk, pairs);
     ASSERT_EQ(plan.steps().size(), 1u);
-    const ReplacePlan::ApplyResult got = plan.apply(text, {});
+    const StepResult got = plan.apply(text, {});
     EXPECT_EQ(got.status, ReplaceStatus::TooLarge);
     EXPECT_EQ(got.failedPair, 1u);
 
@@ -176,7 +178,7 @@ TEST(ReplacePlanTest, GrowthBoundStopsAtThePairThatPassesIt) {
     // half character keeps the list from running in one pass.
     const std::string halves = "\x81\x30" + std::string(199, 'a');
     const ReplacePlan empty(Encoding::Gb18030, {{"", ""}});
-    const ReplacePlan::ApplyResult past = empty.apply(halves, {}, {}, 200);
+    const StepResult past = empty.apply(halves, {}, {}, 200);
     EXPECT_EQ(past.status, ReplaceStatus::TooLarge);
     EXPECT_EQ(past.failedPair, 0u);
     EXPECT_EQ(
@@ -188,7 +190,7 @@ TEST(ReplacePlanTest, StopsWhenTheCheckpointSaysSo) {
     const std::string text(1 << 20, 'a');
     const ReplacePlan plan(Encoding::Gbk, {{"a", "b"}, {"x", "y"}});
     int calls = 0;
-    const ReplacePlan::ApplyResult got = plan.apply(text, [&] { return ++calls < 3; });
+    const StepResult got = plan.apply(text, [&] { return ++calls < 3; });
     EXPECT_EQ(got.status, ReplaceStatus::Stopped);
     EXPECT_TRUE(got.text.empty());
 }
