@@ -76,7 +76,7 @@ FileReplaceResult convertOnce(const std::string& inputPath, const std::string& o
         result.fail(std::move(problem));
         return result;
     };
-    Taken taken = takeFile(inputPath, {.forced = options.from});
+    Taken taken = takeFile(inputPath, TakeOptions::text(options.from));
     if (!taken) {
         result.fail(std::move(*taken.problem));
         return result;

@@ -12,7 +12,7 @@ FileReplaceResult cryptFile(const std::string& input, const std::string& output,
                             const std::function<bool()>& checkpoint) {
     FileReplaceResult result;
     result.outputPath = output;
-    Taken taken = takeFile(input, {.bytes = true});
+    Taken taken = takeFile(input, TakeOptions::asBytes());
     if (!taken) {
         result.fail(std::move(*taken.problem));
         return result;

@@ -211,7 +211,6 @@ FileProblem notHeld(const std::string& path, int pair, char32_t character, Encod
 const PairTable::Form* formFor(const std::string& path, const Detection& taken,
                                std::optional<Encoding> forced, const PairTable& pairs,
                                FileReplaceResult& result) {
-    using Outcome = FileReplaceResult::Outcome;
     result.encoding = taken.encoding;
     const Encoding working = workingEncoding(taken, forced);
     const PairTable::Form& form = pairs.in(working);
@@ -358,11 +357,12 @@ FileReplaceResult replaceFileOnce(const std::string& inputPath,
     // Taken by its bytes, a file that is not UTF-8 is worked on as GB18030 either way: the
     // walk that tells GB18030 from GBK (for the report) is left to the replace where its
     // own walk gives the answer, and made only where it does not.
-    Taken taken = takeFile(inputPath, {.forced = encoding,
-                                       .quick = true,
-                                       .piecesAbove = piecesAbove.load(std::memory_order_relaxed),
-                                       .pieceSize = pieceSize.load(std::memory_order_relaxed),
-                                       .checkpoint = checkpoint});
+    TakeOptions options = TakeOptions::text(encoding);
+    options.quick = true;
+    options.piecesAbove = piecesAbove.load(std::memory_order_relaxed);
+    options.pieceSize = pieceSize.load(std::memory_order_relaxed);
+    options.checkpoint = checkpoint;
+    Taken taken = takeFile(inputPath, options);
     if (!taken) {
         // Nothing to replace: no output, and an earlier result stays as it is.
         result.fail(std::move(*taken.problem));

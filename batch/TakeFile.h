@@ -38,6 +38,19 @@ struct TakeOptions {
     std::size_t pieceSize = std::size_t{16} << 20;
     // Looked at between pieces of that walk: false stops it (FileProblem::Kind::Stopped).
     std::function<bool()> checkpoint;
+
+    // A text file, in the encoding its bytes show or in `forced`.
+    static TakeOptions text(std::optional<Encoding> forced) {
+        TakeOptions options;
+        options.forced = forced;
+        return options;
+    }
+    // Bytes, for merge, encryption and decryption.
+    static TakeOptions asBytes() {
+        TakeOptions options;
+        options.bytes = true;
+        return options;
+    }
 };
 
 // How a text's lines end.

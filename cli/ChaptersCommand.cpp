@@ -22,7 +22,7 @@ std::optional<std::string> mergedFolder(const std::string& folder, const Console
     std::string merged;
     bool first = true;
     for (const std::string& name : folderNames(folderWithSeparator(folder), "*.txt")) {
-        const Taken part = takeFile(folderWithSeparator(folder) + name, {.bytes = true});
+        const Taken part = takeFile(folderWithSeparator(folder) + name, TakeOptions::asBytes());
         if (!part) {
             console.fail(part.problem->path, describe(*part.problem));
             return std::nullopt;
@@ -71,7 +71,7 @@ int runChapters(const Settings& settings, const Console& console) {
         rule = HeadingRule::Custom;
     }
     const std::string& novel = settings.positional[0];
-    const Taken taken = takeFile(novel, {.forced = settings.encoding});
+    const Taken taken = takeFile(novel, TakeOptions::text(settings.encoding));
     if (!taken) {
         console.fail(novel, describe(*taken.problem, Consequence::NoSplit));
         return kFileFailed;

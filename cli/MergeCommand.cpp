@@ -26,7 +26,7 @@ int runMerge(const Settings& settings, const Console& console) {
     PathListSource source(settings.positional);
     auto merge = [&](const std::string& input) {
         FileReplaceResult result;
-        Taken part = takeFile(input, {.bytes = true});
+        Taken part = takeFile(input, TakeOptions::asBytes());
         if (!part) {
             result.fail(std::move(*part.problem));
             return result;

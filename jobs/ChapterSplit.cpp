@@ -104,7 +104,7 @@ void ChapterSplit::splitByChapters() {
     }
     const QString shownPath = pathToQString(novel);
     try {
-        Taken taken = takeFile(novel, {.forced = choice_->forced()});
+        Taken taken = takeFile(novel, TakeOptions::text(choice_->forced()));
         if (!taken) {
             dialogs().message(problemMessage(QStringLiteral("无法分割"), *taken.problem));
             return;

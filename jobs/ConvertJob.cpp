@@ -11,6 +11,7 @@
 #include "ListRun.h"
 #include "ProgressRelay.h"
 #include "WindowQueue.h"
+#include "batch/FileProblem.h"
 #include "batch/UnreadInputs.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
@@ -19,7 +20,6 @@
 #include "files/ListBox.h"
 #include "files/ProgressBar.h"
 #include "files/QtText.h"
-#include "batch/FileProblem.h"
 
 namespace vorlane {
 

@@ -23,6 +23,7 @@
 #include "ProgressRelay.h"
 #include "SaveName.h"
 #include "WindowQueue.h"
+#include "batch/FileProblem.h"
 #include "batch/UnreadInputs.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
@@ -34,7 +35,6 @@
 #include "files/TextBox.h"
 #include "text/AtomicWrite.h"
 #include "text/Detection.h"
-#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 #include "text/Notifier.h"
 #include "text/Paths.h"
@@ -366,7 +366,7 @@ void CryptPages::load(const Page& page) {
         dialogs().message(utf8(page.pickMessage));
         return;
     }
-    Taken taken = takeFile(path, {.forced = choice_->forced()});
+    Taken taken = takeFile(path, TakeOptions::text(choice_->forced()));
     if (!taken) {
         if (taken.problem->kind == FileProblem::Kind::CannotRead) {
             page.text->clearText();

@@ -8,11 +8,11 @@
 
 #include "ProgressRelay.h"
 #include "WindowQueue.h"
+#include "batch/FileProblem.h"
 #include "files/Dialogs.h"
 #include "files/ListBox.h"
 #include "files/QtText.h"
 #include "files/ScanChoice.h"
-#include "batch/FileProblem.h"
 
 namespace vorlane {
 

@@ -99,12 +99,14 @@ QStringList firstLines(const QStringList& lines, int count) {
 }
 
 RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& worker,
-                 InputsAhead& ahead, UndoneEntries& undone, ListWalk::Step& step) {
+                 InputsAhead* ahead, UndoneEntries& undone, ListWalk::Step& step) {
     if (!worker.checkpoint()) {
         return RunStep::Stopped;
     }
     const bool going = nextStep(walk, list, worker, step);
-    ahead.follow(step);
+    if (ahead != nullptr) {
+        ahead->follow(step);
+    }
     undone.noteLeft(std::move(step.left));
     if (!going) {
         return RunStep::Stopped;
@@ -113,12 +115,18 @@ RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& work
 }
 
 ListRunSource::ListRunSource(EntryListModel& list, WorkerControl& worker, UndoneEntries& undone,
-                             StepSeen onStep)
-    : list_(list), worker_(worker), undone_(undone), onStep_(std::move(onStep)), walk_(list) {}
+                             StepSeen onStep, bool writes)
+    : list_(list),
+      worker_(worker),
+      undone_(undone),
+      onStep_(std::move(onStep)),
+      walk_(list),
+      writes_(writes) {}
 
 std::optional<std::string> ListRunSource::next() {
     ListWalk::Step step;
-    const RunStep taken = takeStep(walk_, list_, worker_, ahead_, undone_, step);
+    const RunStep taken =
+        takeStep(walk_, list_, worker_, writes_ ? &ahead_ : nullptr, undone_, step);
     if (taken != RunStep::Entry) {
         stopped_ = taken == RunStep::Stopped;
         return std::nullopt;

@@ -71,12 +71,12 @@ class UndoneEntries {
 // Up to `count` lines, then "……" when there are more.
 QStringList firstLines(const QStringList& lines, int count);
 
-// A step of a run that writes beside its inputs (the batch replace, 转换编码): the
-// worker's checkpoint, then nextStep, with the inputs not read yet and the entries that
-// left the list kept up to date.
+// A step of a run over its list: the worker's checkpoint, then nextStep, with the entries
+// that left the list kept up to date and, for a run that writes (`ahead` not null), the
+// inputs not read yet.
 enum class RunStep { Entry, End, Stopped };
 RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& worker,
-                 InputsAhead& ahead, UndoneEntries& undone, ListWalk::Step& step);
+                 InputsAhead* ahead, UndoneEntries& undone, ListWalk::Step& step);
 
 // A run's list as the source of a per-file run (batch/FileDriver.h): each step is
 // takeStep's, so the inputs not read yet and the entries that left are kept up to date.
@@ -84,8 +84,10 @@ RunStep takeStep(ListWalk& walk, const EntryListModel& list, WorkerControl& work
 class ListRunSource : public FileSource {
   public:
     using StepSeen = std::function<void(const ListWalk::Step& step, int taken)>;
+    // `writes`: the run writes outputs, so the listed inputs not read yet are kept (a
+    // merge writes nothing during its run and skips that work).
     ListRunSource(EntryListModel& list, WorkerControl& worker, UndoneEntries& undone,
-                  StepSeen onStep = {});
+                  StepSeen onStep = {}, bool writes = true);
 
     std::optional<std::string> next() override;
     bool wouldReplace(const std::string& output) const override {
@@ -109,6 +111,7 @@ class ListRunSource : public FileSource {
     ListWalk walk_;
     InputsAhead ahead_;
     std::optional<ListWalk::Entry> current_;
+    bool writes_ = true;
     bool stopped_ = false;
 };
 

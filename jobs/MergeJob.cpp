@@ -13,6 +13,7 @@
 #include "SaveName.h"
 #include "WindowQueue.h"
 #include "batch/Chapters.h"
+#include "batch/FileProblem.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/FilePickers.h"
@@ -21,7 +22,6 @@
 #include "files/QtText.h"
 #include "text/Detection.h"
 #include "text/Encoding.h"
-#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 
 namespace vorlane {
@@ -115,15 +115,18 @@ void MergeJob::mergeJobWorker() {
     };
     // Entry by entry, as the list stands when each one's turn comes: entries added during
     // the run are merged in their turn, those deleted before it are named.
-    ListRunSource source(*files_, worker_, undone_, [this](const ListWalk::Step& step, int taken) {
-        progress_->set(kMaximum, taken + step.ahead);
-    });
+    ListRunSource source(
+        *files_, worker_, undone_,
+        [this](const ListWalk::Step& step, int taken) {
+            progress_->set(kMaximum, taken + step.ahead);
+        },
+        /*writes=*/false);
     auto merge = [&](const std::string& path) {
         FileReplaceResult result;
         // Taken as bytes: a NUL refuses the part rather than cut the merge short. After a
         // failure there is no result any more, but every part is still taken, as the
         // command line's merge takes it, so that each part that cannot be is named.
-        Taken input = takeFile(path, {.bytes = true});
+        Taken input = takeFile(path, TakeOptions::asBytes());
         if (!input) {
             result.fail(std::move(*input.problem));
             return result;

@@ -1,9 +1,9 @@
 #include "SaveName.h"
 
+#include "batch/FileProblem.h"
 #include "files/Dialogs.h"
 #include "files/QtText.h"
 #include "text/AtomicWrite.h"
-#include "batch/FileProblem.h"
 #include "text/TextPrimitives.h"
 
 namespace vorlane {

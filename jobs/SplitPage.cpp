@@ -10,6 +10,7 @@
 #include <new>
 
 #include "SaveName.h"
+#include "batch/FileProblem.h"
 #include "files/Controls.h"
 #include "files/Dialogs.h"
 #include "files/EncodingChoice.h"
@@ -20,7 +21,6 @@
 #include "files/TextLineEdit.h"
 #include "text/Detection.h"
 #include "text/Extraction.h"
-#include "batch/FileProblem.h"
 #include "text/FileRead.h"
 
 namespace vorlane {
@@ -46,7 +46,7 @@ void SplitPage::chooseSplitFile() {
         dialogs().message(QStringLiteral("未选择文件！"));
         return;
     }
-    Taken taken = takeFile(path, {.forced = choice_->forced()});
+    Taken taken = takeFile(path, TakeOptions::text(choice_->forced()));
     if (!taken) {
         source_ = Text();
         sourceMark_.clear();
