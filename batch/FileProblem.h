@@ -47,6 +47,13 @@ struct FileProblem {
     Encoding encoding = Encoding::Gbk;
     std::uint64_t bound = 0;
 
+    // The file itself could not be taken: unreadable, a NUL, no text, not of the chosen
+    // encoding (takeFile's refusals).
+    bool notTaken() const {
+        return kind == Kind::CannotRead || kind == Kind::NulByte || kind == Kind::NotText ||
+               kind == Kind::NotOfEncoding;
+    }
+
     static FileProblem cannotRead(std::string path, int error);
     static FileProblem cannotWrite(std::string path, int error);
     static FileProblem of(Kind kind, std::string path, std::string detail = {});

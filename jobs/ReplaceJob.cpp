@@ -262,13 +262,11 @@ void ReplaceJob::replaceJobWorker() {
     auto record = [&](const std::string& inputPath, const FileReplaceResult& result) {
         // Files that were taken count by their encoding.
         using Kind = FileProblem::Kind;
-        const bool taken =
-            !result.problem ||
-            (result.problem->kind != Kind::CannotRead && result.problem->kind != Kind::NulByte &&
-             result.problem->kind != Kind::NotText && result.problem->kind != Kind::NotOfEncoding &&
-             result.problem->kind != Kind::WouldReplace &&
-             result.problem->kind != Kind::ListCannotRun);
-        if (taken) {
+        const std::optional<FileProblem>& problem = result.problem;
+        const bool untaken =
+            problem && (problem->notTaken() || problem->kind == Kind::WouldReplace ||
+                        problem->kind == Kind::ListCannotRun);
+        if (!untaken) {
             ++filesByEncoding_[static_cast<std::size_t>(result.encoding)];
         }
         std::string outputKey =
