@@ -9,7 +9,7 @@
 #include "batch/UnreadInputs.h"
 
 // One way to run an operation over a list of files, whatever the list is: the command
-// line's paths, a folder walk, the window's live list. The source says which file comes
+// line's paths (its folders already walked into files), the window's live list. The source says which file comes
 // next; the operation takes the file and does its work (replace, convert, merge, encrypt,
 // decrypt); the sink hears each file's result in order (the command line's printer and
 // report, the window's recorder).
