@@ -37,7 +37,7 @@ std::string keep(Settings& settings, const Values& values) {
     return {};
 }
 
-const FlagSpec kFlags[] = {
+const FlagEntry kFlags[] = {
     {Flag::Hex, "-x", "--hex", 0, on<&Settings::hex>},
     {Flag::Pass, "", "--pass", 1, keep<&Settings::pass>},
     {Flag::Caption, "", "--caption", 0, on<&Settings::caption>},
@@ -123,14 +123,14 @@ static_assert(std::size(kFlags) == static_cast<std::size_t>(Flag::Count), "every
 
 }  // namespace
 
-std::span<const FlagSpec> flagTable() {
+std::span<const FlagEntry> flagTable() {
     return kFlags;
 }
 
-const FlagSpec* findFlag(std::string_view word) {
-    for (const FlagSpec& spec : kFlags) {
-        if (word == spec.longName || (!spec.shortName.empty() && word == spec.shortName)) {
-            return &spec;
+const FlagEntry* findFlag(std::string_view word) {
+    for (const FlagEntry& entry : kFlags) {
+        if (word == entry.longName || (!entry.shortName.empty() && word == entry.shortName)) {
+            return &entry;
         }
     }
     return nullptr;
@@ -150,26 +150,26 @@ std::optional<Settings> parseSettings(const Command& command, const std::vector<
             optionsEnded = true;
             continue;
         }
-        const FlagSpec* spec = findFlag(word);
-        if (spec == nullptr) {
+        const FlagEntry* entry = findFlag(word);
+        if (entry == nullptr) {
             problem = "unknown option " + word;
             return std::nullopt;
         }
-        if (!command.takes(spec->flag)) {
+        if (!command.takes(entry->flag)) {
             problem = std::string(command.name) + " does not take " + word;
             return std::nullopt;
         }
-        const std::size_t count = static_cast<std::size_t>(spec->values);
+        const std::size_t count = static_cast<std::size_t>(entry->values);
         if (words.size() - i - 1 < count) {
             problem = count == 2 ? word + " needs two values: FIND REPLACEMENT"
-                                 : std::string(spec->longName) + " needs a value";
+                                 : std::string(entry->longName) + " needs a value";
             return std::nullopt;
         }
         const std::vector<std::string> values(
             words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
             words.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
         i += count;
-        problem = spec->apply(settings, values);
+        problem = entry->apply(settings, values);
         if (!problem.empty()) {
             return std::nullopt;
         }

@@ -102,7 +102,7 @@ struct Settings {
     bool nulSeparated = false;             // -0: the list's paths end with NUL bytes
 };
 
-struct FlagSpec {
+struct FlagEntry {
     Flag flag;
     std::string_view shortName;  // empty when there is none
     std::string_view longName;
@@ -112,9 +112,9 @@ struct FlagSpec {
 };
 
 // Every option, once.
-std::span<const FlagSpec> flagTable();
+std::span<const FlagEntry> flagTable();
 // The option spelled `word` ("-r" or "--recursive"); null when there is none.
-const FlagSpec* findFlag(std::string_view word);
+const FlagEntry* findFlag(std::string_view word);
 
 struct Command {
     std::string_view name;

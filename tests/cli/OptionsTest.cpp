@@ -111,12 +111,13 @@ TEST_F(OptionsTest, TheTableHereNamesEveryOptionAndCommandOfTheProgram) {
         here.insert({option.shortName, option.longName});
     }
     std::set<std::pair<std::string, std::string>> program;
-    for (const vorlane::cli::FlagSpec& spec : vorlane::cli::flagTable()) {
-        program.insert({std::string(spec.shortName), std::string(spec.longName)});
-        const auto row = std::find_if(kOptions.begin(), kOptions.end(),
-                                      [&](const Option& o) { return o.longName == spec.longName; });
-        ASSERT_NE(row, kOptions.end()) << spec.longName;
-        EXPECT_EQ(static_cast<std::size_t>(spec.values), row->values.size()) << spec.longName;
+    for (const vorlane::cli::FlagEntry& entry : vorlane::cli::flagTable()) {
+        program.insert({std::string(entry.shortName), std::string(entry.longName)});
+        const auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const Option& o) {
+            return o.longName == entry.longName;
+        });
+        ASSERT_NE(row, kOptions.end()) << entry.longName;
+        EXPECT_EQ(static_cast<std::size_t>(entry.values), row->values.size()) << entry.longName;
     }
     EXPECT_EQ(here, program);
     std::set<std::string> commands;
