@@ -11,18 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliMain.h"
 #include "tests/TestFiles.h"
+#include "tests/cli/CliInProcess.h"
 
 // Runs cliMain in the test's own process: standard input from a real file, standard
 // output and error into memory, real files in a temporary folder.
 namespace vorlane::testing {
-
-struct InProcessRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class InProcessCli : public ::testing::Test {
   protected:
@@ -42,20 +36,9 @@ class InProcessCli : public ::testing::Test {
             dir_.parent_path() / (dir_.filename().string() + ".in");
         spit(inPath, input);
         const int in = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-        char* outBytes = nullptr;
-        char* errBytes = nullptr;
-        std::size_t outSize = 0;
-        std::size_t errSize = 0;
-        std::FILE* out = ::open_memstream(&outBytes, &outSize);
-        std::FILE* err = ::open_memstream(&errBytes, &errSize);
-        const int status = cliMain(args, in, out, err);
-        std::fclose(out);
-        std::fclose(err);
+        InProcessRun result = runCliInProcess(args, in);
         ::close(in);
         std::filesystem::remove(inPath);
-        InProcessRun result{status, std::string(outBytes, outSize), std::string(errBytes, errSize)};
-        std::free(outBytes);
-        std::free(errBytes);
         return result;
     }
 

@@ -23,6 +23,7 @@
 #include "jobs/CryptPages.h"
 #include "jobs/MergeJob.h"
 #include "jobs/ReplaceJob.h"
+#include "tests/cli/CliInProcess.h"
 #include "text/Scrambler.h"
 
 using namespace vorlane;
@@ -50,28 +51,13 @@ const std::string kGbkLines = "ok a\n\xD6\xD0\xCE\xC4 a\n";  // 中文 in GBK on
 const std::string kOlder = "older output";
 const std::string kGoodPart = "good part\n";  // merged before the input
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
+using CliRun = vorlane::testing::InProcessRun;
 
 // The command line in this process: standard input empty, what it says kept.
 CliRun runCli(const std::vector<std::string>& args) {
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    char* outBytes = nullptr;
-    char* errBytes = nullptr;
-    std::size_t outSize = 0;
-    std::size_t errSize = 0;
-    std::FILE* out = ::open_memstream(&outBytes, &outSize);
-    std::FILE* err = ::open_memstream(&errBytes, &errSize);
-    CliRun run;
-    run.status = cliMain(args, in, out, err);
-    std::fclose(out);
-    std::fclose(err);
+    CliRun run = vorlane::testing::runCliInProcess(args, in);
     ::close(in);
-    run.err.assign(errBytes, errSize);
-    std::free(outBytes);
-    std::free(errBytes);
     return run;
 }
 
